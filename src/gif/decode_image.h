@@ -1,0 +1,16 @@
+// Setting up the picture's graphics mode and placing its decoded pixels.
+#pragma once
+
+#include <cstdint>
+
+namespace rastron {
+
+// Puts the picture on the screen in its graphics mode with Palette loaded;
+// without a VGA it reports so and ends the program with exit code 1.
+void DecodeImage();
+// Writes one pixel at the pixel cursor and moves the cursor on.
+void PlacePixel(std::uint8_t colour);
+
+void ResetDecodeState();
+
+}  // namespace rastron

@@ -1,0 +1,189 @@
+// The emulated PC's file and directory services on a POSIX system.
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/pc.h"
+
+namespace rastron::pc {
+namespace {
+
+// A path turned into a NUL-terminated string; longer ones are refused.
+class CPath {
+ public:
+  explicit CPath(std::string_view path) {
+    ok_ = path.size() < buffer_.size() && path.find('\0') == std::string_view::npos;
+    if (ok_) {
+      std::memcpy(buffer_.data(), path.data(), path.size());
+      buffer_[path.size()] = '\0';
+    }
+  }
+  bool Ok() const { return ok_; }
+  const char* c_str() const { return buffer_.data(); }
+
+ private:
+  std::array<char, PATH_MAX> buffer_{};
+  bool ok_ = false;
+};
+
+// The directory being searched and the mask its entries are matched with.
+DIR* SearchDirectory = nullptr;
+std::array<char, 256> SearchMask{};
+std::uint8_t SearchAttributes = 0;
+
+// The current directory as last asked for.
+std::array<char, PATH_MAX> CurrentPath{};
+
+// Read-ahead for the file being read.
+std::array<char, 1 << 16> ReadBuffer{};
+
+int DosCodeOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return kDosAccessDenied;
+    default:
+      return kDosPathNotFound;
+  }
+}
+
+// The DOS attributes of a directory entry: directory, hidden for dot names,
+// read-only where we may not write, archive for plain files.
+std::uint8_t AttributesOf(const dirent& entry) {
+  std::uint8_t attributes = 0;
+  struct stat info {};
+  bool known = stat(entry.d_name, &info) == 0;
+  if ((known && S_ISDIR(info.st_mode)) || (!known && entry.d_type == DT_DIR)) {
+    attributes |= kDirectoryAttribute;
+  } else {
+    attributes |= 0x20;
+  }
+  if (entry.d_name[0] == '.') attributes |= 0x02;
+  if (known && access(entry.d_name, W_OK) != 0) attributes |= 0x01;
+  return attributes;
+}
+
+// Directories and hidden entries are found only when the attribute mask asks
+// for them, as DOS does.
+bool Wanted(std::uint8_t attributes) {
+  if ((attributes & kDirectoryAttribute) && !(SearchAttributes & kDirectoryAttribute)) return false;
+  if ((attributes & 0x02) && !(SearchAttributes & 0x02)) return false;
+  return true;
+}
+
+int NextMatch(SearchRec& record) {
+  if (SearchDirectory == nullptr) return kDosNoMoreFiles;
+  while (const dirent* entry = readdir(SearchDirectory)) {
+    if (fnmatch(SearchMask.data(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+    std::uint8_t attributes = AttributesOf(*entry);
+    if (!Wanted(attributes)) continue;
+    std::size_t length = std::strlen(entry->d_name);
+    if (length > kMaxEntryName) continue;
+    std::memcpy(record.name.data(), entry->d_name, length);
+    record.name[length] = '\0';
+    record.name_length = static_cast<int>(length);
+    record.attributes = attributes;
+    return kDosOk;
+  }
+  closedir(SearchDirectory);
+  SearchDirectory = nullptr;
+  return kDosNoMoreFiles;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- files
+
+bool OpenForReading(File& file, std::string_view name) {
+  CPath path(name);
+  if (!path.Ok() || name.empty()) return false;
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return false;
+  struct stat info {};
+  if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    return false;
+  }
+  std::setvbuf(stream, ReadBuffer.data(), _IOFBF, ReadBuffer.size());
+  file.stream = stream;
+  return true;
+}
+
+void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location where) {
+  if (file.stream == nullptr) RunTimeError(103, where);
+  if (std::fread(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) RunTimeError(100, where);
+}
+
+std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes) {
+  if (file.stream == nullptr) return 0;
+  return std::fread(bytes.data(), 1, bytes.size(), file.stream);
+}
+
+void Close(File& file) {
+  if (file.stream != nullptr) std::fclose(file.stream);
+  file.stream = nullptr;
+}
+
+bool CreateTextFile(TextFile& file, std::string_view name) {
+  CPath path(name);
+  if (!path.Ok() || name.empty()) return false;
+  file.stream = std::fopen(path.c_str(), "wb");
+  return file.stream != nullptr;
+}
+
+void WriteTextLine(TextFile& file, std::string_view text, std::source_location where) {
+  if (file.stream == nullptr) RunTimeError(103, where);
+  if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size() ||
+      std::fwrite("\r\n", 1, 2, file.stream) != 2) {
+    std::fclose(file.stream);
+    file.stream = nullptr;
+    RunTimeError(101, where);
+  }
+}
+
+void Close(TextFile& file, std::source_location where) {
+  if (file.stream == nullptr) return;
+  bool flushed = std::fflush(file.stream) == 0;
+  bool closed = std::fclose(file.stream) == 0;
+  file.stream = nullptr;
+  if (!flushed || !closed) RunTimeError(101, where);
+}
+
+// ---------------------------------------------------------------- directories
+
+int FindFirst(std::string_view mask, std::uint8_t attributes, SearchRec& record) {
+  if (SearchDirectory != nullptr) closedir(SearchDirectory);
+  SearchDirectory = nullptr;
+  if (mask.size() >= SearchMask.size()) return kDosFileNotFound;
+  std::memcpy(SearchMask.data(), mask.data(), mask.size());
+  SearchMask[mask.size()] = '\0';
+  SearchAttributes = attributes;
+  SearchDirectory = opendir(".");
+  if (SearchDirectory == nullptr) return DosCodeOf(errno);
+  return NextMatch(record);
+}
+
+int FindNext(SearchRec& record) { return NextMatch(record); }
+
+std::string_view CurrentDirectory() {
+  if (getcwd(CurrentPath.data(), CurrentPath.size()) == nullptr) {
+    // The directory we are in no longer has a path (it was removed).
+    return {};
+  }
+  return CurrentPath.data();
+}
+
+int ChangeDirectory(std::string_view path) {
+  if (path.empty()) return kDosOk;
+  CPath target(path);
+  if (!target.Ok()) return kDosPathNotFound;
+  if (chdir(target.c_str()) != 0) return DosCodeOf(errno);
+  return kDosOk;
+}
+
+}  // namespace rastron::pc

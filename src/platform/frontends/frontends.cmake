@@ -1,0 +1,1 @@
+# Libraries of the front-ends (included from the top-level CMakeLists.txt).

@@ -1,0 +1,72 @@
+// The headless front-end: scripted keys, a virtual clock, a tone log and
+// snapshots.
+#include "platform/frontends/headless.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/render.h"
+
+namespace rastron::pc {
+
+bool HeadlessFrontend::Open(std::string& /*why*/) { return true; }
+
+void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
+  if (print_screen_ && display.mode == VideoMode::Text) {
+    int last = kTextRows - 1;
+    while (last > 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
+    for (int row = 0; row <= last; ++row) {
+      std::string line = TextRowUtf8(display, row);
+      line.erase(line.find_last_not_of(' ') + 1);
+      std::printf("%s\n", line.c_str());
+    }
+  }
+  if (!final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool HeadlessFrontend::NextScriptedCode(std::uint8_t& code) {
+  if (!script_.empty()) {
+    code = script_.front();
+    script_.pop_front();
+    return true;
+  }
+  if (stream_ == nullptr) return false;
+  int c = std::fgetc(stream_);
+  if (c == EOF) return false;
+  code = static_cast<std::uint8_t>(c);
+  return true;
+}
+
+void HeadlessFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  while (!ahead_.empty()) {
+    keys.Push(ahead_.front());
+    ahead_.pop_front();
+  }
+  if (wait_ms > 0) clock_ms_ += wait_ms;
+  if (wait_ms != kWaitForKey || !keys.Empty()) return;
+  ++key_waits_;
+  TakeSnapshot(display);
+  std::uint8_t code = 0;
+  if (!NextScriptedCode(code)) throw ProgramExit{0, {}, true};
+  keys.Push(code);
+  // An extended key arrives whole: its scan code follows the 0 at once.
+  if (code == 0 && NextScriptedCode(code)) keys.Push(code);
+}
+
+void HeadlessFrontend::Speaker(int hertz) {
+  if (tone_hertz_ != 0) tones_.push_back(ToneRecord{tone_hertz_, tone_start_, clock_ms_ - tone_start_});
+  tone_hertz_ = hertz;
+  tone_start_ = clock_ms_;
+}
+
+void HeadlessFrontend::TakeSnapshot(const Display& display) {
+  if (snapshot_directory_.empty()) return;
+  static Image image;
+  RenderDisplay(display, image);
+  std::array<char, 32> name{};
+  std::snprintf(name.data(), name.size(), "/%04d.png", ++snapshots_);
+  SavePng(image, snapshot_directory_ + name.data());
+}
+
+}  // namespace rastron::pc

@@ -1,0 +1,68 @@
+// The headless front-end: keys from a script, a virtual clock, a log of the
+// tones, and PNG snapshots of the display.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace rastron::pc {
+
+// A tone the speaker sounded: its frequency, when it began and how long it
+// lasted, on the virtual clock.
+struct ToneRecord {
+  int hertz = 0;
+  std::int64_t start_ms = 0;
+  std::int64_t duration_ms = 0;
+  bool operator==(const ToneRecord&) const = default;
+};
+
+class HeadlessFrontend : public Frontend {
+ public:
+  bool Open(std::string& why) override;
+  void Close(const Display& display, std::string_view final_words) override;
+  bool HasVga() const override { return has_vga_; }
+  void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
+  std::int64_t Now() override { return clock_ms_; }
+  void Speaker(int hertz) override;
+
+  // Keys handed over one at a time, each when the program waits for a key.
+  void Script(std::string_view codes) { script_.insert(script_.end(), codes.begin(), codes.end()); }
+  // Keys put into the keyboard buffer at the next look at the keyboard, as
+  // if typed while the program was busy.
+  void TypeAhead(std::string_view codes) { ahead_.insert(ahead_.end(), codes.begin(), codes.end()); }
+  // Keys read from a stream (standard input) once the script is used up.
+  void ScriptFrom(std::FILE* stream) { stream_ = stream; }
+  void SetHasVga(bool has_vga) { has_vga_ = has_vga; }
+  // Writes 0001.png, 0002.png, ... into directory each time a key is awaited.
+  void SnapshotInto(std::string directory) { snapshot_directory_ = std::move(directory); }
+  // Prints the text screen on standard output when the run ends.
+  void PrintScreenAtEnd(bool print) { print_screen_ = print; }
+
+  const std::vector<ToneRecord>& Tones() const { return tones_; }
+  void ClearTones() { tones_.clear(); }
+  int KeyWaits() const { return key_waits_; }
+  int Snapshots() const { return snapshots_; }
+
+ private:
+  bool NextScriptedCode(std::uint8_t& code);
+  void TakeSnapshot(const Display& display);
+
+  std::deque<std::uint8_t> script_;
+  std::deque<std::uint8_t> ahead_;
+  std::FILE* stream_ = nullptr;
+  bool has_vga_ = true;
+  bool print_screen_ = false;
+  std::string snapshot_directory_;
+  std::int64_t clock_ms_ = 0;
+  int tone_hertz_ = 0;
+  std::int64_t tone_start_ = 0;
+  std::vector<ToneRecord> tones_;
+  int key_waits_ = 0;
+  int snapshots_ = 0;
+};
+
+}  // namespace rastron::pc

@@ -1,0 +1,78 @@
+// The ordered table of front-ends and the environment override.
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/frontends/frontends.h"
+#include "platform/frontends/headless.h"
+
+namespace rastron::pc {
+namespace {
+
+bool DesktopDisplayAvailable() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool Always() { return true; }
+
+// A front-end of the table: its name, how to make it, and whether it suits
+// this session when none is asked for.
+struct FrontendEntry {
+  std::string_view name;
+  std::unique_ptr<Frontend> (*make)();
+  bool (*suitable)();
+};
+
+constexpr std::array<FrontendEntry, 3> kFrontends{{
+    {"window", MakeWindowFrontend, DesktopDisplayAvailable},
+    {"terminal", MakeTerminalFrontend, TerminalAvailable},
+    {"headless", MakeHeadlessFrontend, Always},
+}};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeHeadlessFrontend() {
+  auto frontend = std::make_unique<HeadlessFrontend>();
+  frontend->ScriptFrom(stdin);
+  frontend->PrintScreenAtEnd(true);
+  if (const char* directory = std::getenv("RASTRON_SNAPSHOT"); directory != nullptr && *directory != '\0') {
+    frontend->SnapshotInto(directory);
+  }
+  return frontend;
+}
+
+std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
+  const char* wanted = std::getenv("RASTRON_FRONTEND");
+  if (wanted != nullptr && *wanted != '\0') {
+    for (const FrontendEntry& entry : kFrontends) {
+      if (entry.name != wanted) continue;
+      auto frontend = entry.make();
+      if (frontend == nullptr) {
+        why = std::string("the ") + wanted + " front-end is not built in";
+      } else if (!frontend->Open(why)) {
+        frontend.reset();
+      }
+      return frontend;
+    }
+    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (window, terminal or headless)";
+    return nullptr;
+  }
+  for (const FrontendEntry& entry : kFrontends) {
+    if (!entry.suitable()) continue;
+    auto frontend = entry.make();
+    std::string failure;
+    if (frontend != nullptr && frontend->Open(failure)) return frontend;
+  }
+  why = "no front-end suits this session";
+  return nullptr;
+}
+
+}  // namespace rastron::pc

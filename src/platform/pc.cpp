@@ -1,0 +1,373 @@
+// The emulated PC's console, keyboard, speaker, clock, video, graphics kernel,
+// memory and program end.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace rastron::pc {
+namespace {
+
+// The adapter's whole state.
+Display TheDisplay;
+// Key codes typed and not yet read.
+KeyboardBuffer Keys;
+// The front-end the PC is presented through.
+Frontend* TheFrontend = nullptr;
+// The text colour and background every write and clear uses.
+int CurrentTextColor = 7;
+int CurrentBackground = 0;
+
+// The graphics kernel: whether the driver was registered, whether the kernel
+// is initialised, the result of its last operation, and the palette codes it
+// remembers for its 16 registers.
+bool DriverRegistered = false;
+bool GraphInitialised = false;
+int LastGraphResult = kGrOk;
+std::array<std::uint8_t, 16> KernelPalette{};
+
+// The heap: what is free, and the storage blocks are carved from.
+constexpr std::int32_t kDefaultFreeMemory = 589824;
+constexpr std::size_t kArenaSize = 3 * 64000;
+std::int32_t FreeMemory = kDefaultFreeMemory;
+std::array<std::uint8_t, kArenaSize> Arena{};
+std::size_t ArenaUsed = 0;
+
+// The EGA's palette registers after a mode set: the 16 text colours.
+constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Height in pixels of each graph mode of the 16-colour driver.
+constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
+
+TextCell* CellAt(int column, int row) {
+  return &TheDisplay.text[static_cast<std::size_t>(row * kTextColumns + column)];
+}
+
+std::uint8_t CurrentAttribute() {
+  return static_cast<std::uint8_t>(((CurrentBackground & 7) << 4) | (CurrentTextColor & 15));
+}
+
+void ScrollUp() {
+  auto& text = TheDisplay.text;
+  std::copy(text.begin() + kTextColumns, text.end(), text.begin());
+  std::fill(text.end() - kTextColumns, text.end(), TextCell{' ', CurrentAttribute()});
+}
+
+void NextRow() {
+  TheDisplay.cursor_column = 0;
+  if (++TheDisplay.cursor_row >= kTextRows) {
+    ScrollUp();
+    TheDisplay.cursor_row = kTextRows - 1;
+  }
+}
+
+// Moves the cursor one cell back, to the end of the row above at column 1.
+void CursorBack() {
+  if (TheDisplay.cursor_column > 0) {
+    --TheDisplay.cursor_column;
+  } else if (TheDisplay.cursor_row > 0) {
+    --TheDisplay.cursor_row;
+    TheDisplay.cursor_column = kTextColumns - 1;
+  }
+}
+
+Frontend& Front() {
+  if (TheFrontend == nullptr) {
+    std::fputs("rastron: no front-end attached\n", stderr);
+    std::abort();
+  }
+  return *TheFrontend;
+}
+
+void Pump(int wait_ms) { Front().Pump(TheDisplay, Keys, wait_ms); }
+
+// The colour registers after mode 0x13 is set: the 16 text colours, a grey
+// ramp, then a wheel of hues.
+void LoadDefaultColorRegisters() {
+  auto& reg = TheDisplay.colour_registers;
+  for (int i = 0; i < 16; ++i) {
+    int code = kDefaultEgaPalette[static_cast<std::size_t>(i)];
+    reg[i * 3 + 0] = static_cast<std::uint8_t>(((code >> 2) & 1) * 42 + ((code >> 5) & 1) * 21);
+    reg[i * 3 + 1] = static_cast<std::uint8_t>(((code >> 1) & 1) * 42 + ((code >> 4) & 1) * 21);
+    reg[i * 3 + 2] = static_cast<std::uint8_t>((code & 1) * 42 + ((code >> 3) & 1) * 21);
+  }
+  for (int i = 16; i < 32; ++i) {
+    auto grey = static_cast<std::uint8_t>((i - 16) * 63 / 15);
+    reg[i * 3 + 0] = reg[i * 3 + 1] = reg[i * 3 + 2] = grey;
+  }
+  for (int i = 32; i < 256; ++i) {
+    int hue = (i - 32) % 24;
+    int level = 63 - ((i - 32) / 24) * 6;
+    auto ramp = [&](int h) {
+      h = (h + 24) % 24;
+      if (h < 4) return level;
+      if (h < 8) return level * (8 - h) / 4;
+      if (h < 16) return 0;
+      if (h < 20) return level * (h - 16) / 4;
+      return level;
+    };
+    reg[i * 3 + 0] = static_cast<std::uint8_t>(std::max(0, ramp(hue)));
+    reg[i * 3 + 1] = static_cast<std::uint8_t>(std::max(0, ramp(hue - 8)));
+    reg[i * 3 + 2] = static_cast<std::uint8_t>(std::max(0, ramp(hue - 16)));
+  }
+}
+
+void EnterTextMode() {
+  TheDisplay.mode = VideoMode::Text;
+  TheDisplay.text.fill(TextCell{' ', 0x07});
+  TheDisplay.cursor_column = 0;
+  TheDisplay.cursor_row = 0;
+}
+
+std::int32_t FreeMemoryFromEnvironment() {
+  const char* setting = std::getenv("RASTRON_FREE_MEMORY");
+  if (setting == nullptr || *setting == '\0') return kDefaultFreeMemory;
+  char* end = nullptr;
+  long long bytes = std::strtoll(setting, &end, 10);
+  if (end == setting || bytes < 0) return kDefaultFreeMemory;
+  return static_cast<std::int32_t>(std::min<long long>(bytes, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- machine
+
+const Display& CurrentDisplay() { return TheDisplay; }
+
+void AttachFrontend(Frontend* frontend) { TheFrontend = frontend; }
+
+Frontend* AttachedFrontend() { return TheFrontend; }
+
+void ResetMachine() {
+  TheDisplay = Display{};
+  EnterTextMode();
+  TheDisplay.cursor_shape = 0x0607;
+  LoadDefaultColorRegisters();
+  TheDisplay.ega_palette = kDefaultEgaPalette;
+  Keys.Clear();
+  CurrentTextColor = 7;
+  CurrentBackground = 0;
+  DriverRegistered = false;
+  GraphInitialised = false;
+  LastGraphResult = kGrOk;
+  KernelPalette = kDefaultEgaPalette;
+  FreeMemory = FreeMemoryFromEnvironment();
+  ArenaUsed = 0;
+}
+
+void SetFreeMemory(std::int32_t bytes) { FreeMemory = bytes; }
+
+std::string TextRowUtf8(const Display& display, int row) {
+  std::string line;
+  for (int column = 0; column < kTextColumns; ++column) {
+    AppendUtf8(line, kCp437ToUnicode[display.text[static_cast<std::size_t>(row * kTextColumns + column)].code]);
+  }
+  return line;
+}
+
+// ---------------------------------------------------------------- console
+
+void ClearScreen() {
+  TheDisplay.text.fill(TextCell{' ', CurrentAttribute()});
+  TheDisplay.cursor_column = 0;
+  TheDisplay.cursor_row = 0;
+}
+
+void GotoXY(int column, int row) {
+  TheDisplay.cursor_column = std::clamp(column, 1, kTextColumns) - 1;
+  TheDisplay.cursor_row = std::clamp(row, 1, kTextRows) - 1;
+}
+
+int WhereX() { return TheDisplay.cursor_column + 1; }
+int WhereY() { return TheDisplay.cursor_row + 1; }
+void SetTextColor(int colour) { CurrentTextColor = colour & 15; }
+void SetTextBackground(int colour) { CurrentBackground = colour & 7; }
+int TextColor() { return CurrentTextColor; }
+int TextBackground() { return CurrentBackground; }
+
+void WriteChar(std::uint8_t code) {
+  *CellAt(TheDisplay.cursor_column, TheDisplay.cursor_row) = TextCell{code, CurrentAttribute()};
+  if (++TheDisplay.cursor_column >= kTextColumns) NextRow();
+}
+
+void WriteText(std::string_view cp437) {
+  for (char c : cp437) WriteChar(static_cast<std::uint8_t>(c));
+}
+
+void WriteNumber(long value, int width) {
+  std::array<char, 32> digits{};
+  int length = std::snprintf(digits.data(), digits.size(), "%*ld", std::clamp(width, 0, 20), value);
+  WriteText(std::string_view(digits.data(), static_cast<std::size_t>(std::max(length, 0))));
+}
+
+void WriteLineBreak() { NextRow(); }
+
+bool KeyAvailable() {
+  if (Keys.Empty()) Pump(0);
+  return !Keys.Empty();
+}
+
+std::uint8_t ReadKey() {
+  while (Keys.Empty()) Pump(kWaitForKey);
+  return Keys.Pop();
+}
+
+int ReadLine(std::span<char> line) {
+  constexpr std::uint8_t kEnter = 13;
+  constexpr std::uint8_t kBackspace = 8;
+  int length = 0;
+  for (;;) {
+    std::uint8_t code = ReadKey();
+    if (code == kEnter) break;
+    if (code == 0) {
+      ReadKey();  // the scan code of a key without a character
+    } else if (code == kBackspace) {
+      if (length > 0) {
+        --length;
+        CursorBack();
+        WriteChar(' ');
+        CursorBack();
+      }
+    } else if (code >= 32 && length < static_cast<int>(line.size())) {
+      line[static_cast<std::size_t>(length++)] = static_cast<char>(code);
+      WriteChar(code);
+    }
+  }
+  WriteLineBreak();
+  return length;
+}
+
+void ToneOn(int hertz) { Front().Speaker(hertz); }
+void ToneOff() { Front().Speaker(0); }
+
+void Wait(int milliseconds) {
+  std::int64_t deadline = Front().Now() + milliseconds;
+  for (;;) {
+    std::int64_t remaining = deadline - Front().Now();
+    if (remaining <= 0) break;
+    Pump(static_cast<int>(remaining));
+  }
+}
+
+// ---------------------------------------------------------------- video BIOS
+
+void BiosSetVideoMode(std::uint8_t mode) {
+  if (mode == kMcgaVideoMode) {
+    TheDisplay.mode = VideoMode::Mcga256;
+    TheDisplay.video_memory.fill(0);
+    LoadDefaultColorRegisters();
+  } else {
+    EnterTextMode();
+  }
+}
+
+void BiosSetCursorShape(std::uint16_t shape) { TheDisplay.cursor_shape = shape; }
+
+void BiosSetColorRegisters(int first, int count, std::span<const std::uint8_t> rgb) {
+  for (int i = 0; i < count && first + i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      auto k = static_cast<std::size_t>(i * 3 + c);
+      if (k < rgb.size()) TheDisplay.colour_registers[static_cast<std::size_t>((first + i) * 3 + c)] = rgb[k] & 63;
+    }
+  }
+}
+
+std::span<std::uint8_t, kVideoMemorySize> VideoMemory() { return TheDisplay.video_memory; }
+
+// ---------------------------------------------------------------- graphics kernel
+
+int RegisterEgaVgaDriver() {
+  DriverRegistered = true;
+  return kVgaDriver;
+}
+
+void InitGraph(int& driver, int& mode, std::string_view /*driver_path*/) {
+  constexpr int kGrFileNotFound = -3;
+  if (driver == kDetect) {
+    if (!Front().HasVga()) {
+      driver = kGrNotDetected;
+      LastGraphResult = kGrNotDetected;
+      return;
+    }
+    driver = kVgaDriver;
+  }
+  if (!DriverRegistered) {
+    LastGraphResult = kGrFileNotFound;
+    return;
+  }
+  GraphInitialised = true;
+  LastGraphResult = kGrOk;
+  SetGraphMode(mode);
+}
+
+int GraphResult() {
+  int result = LastGraphResult;
+  LastGraphResult = kGrOk;
+  return result;
+}
+
+void SetGraphMode(int mode) {
+  TheDisplay.mode = VideoMode::Ega16;
+  TheDisplay.ega_height = kGraphModeHeight[static_cast<std::size_t>(std::clamp(mode, 0, 2))];
+  TheDisplay.ega_pixels.fill(0);
+  TheDisplay.ega_palette = kDefaultEgaPalette;
+  KernelPalette = kDefaultEgaPalette;
+}
+
+void RestoreCrtMode() { EnterTextMode(); }
+
+void CloseGraph() {
+  EnterTextMode();
+  GraphInitialised = false;
+}
+
+void PutPixel(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kEgaWidth || y >= TheDisplay.ega_height) return;
+  TheDisplay.ega_pixels[static_cast<std::size_t>(y * kEgaWidth + x)] = static_cast<std::uint8_t>(colour & 15);
+}
+
+void SetPalette(int register_index, int ega_code) {
+  auto i = static_cast<std::size_t>(register_index & 15);
+  KernelPalette[i] = static_cast<std::uint8_t>(ega_code & 63);
+  TheDisplay.ega_palette[i] = KernelPalette[i];
+}
+
+void SetBkColor(int colour) {
+  // In the 256-colour mode the EGA palette registers are not what is shown.
+  if (TheDisplay.mode != VideoMode::Ega16 || colour < 0 || colour > 15) return;
+  TheDisplay.ega_palette[0] = colour == 0 ? 0 : KernelPalette[static_cast<std::size_t>(colour)];
+}
+
+// ---------------------------------------------------------------- memory
+
+std::int32_t MaxAvail() { return FreeMemory; }
+
+std::span<std::uint8_t> GetMem(std::int32_t size) {
+  if (size <= 0 || size > FreeMemory || ArenaUsed + static_cast<std::size_t>(size) > Arena.size()) return {};
+  std::span<std::uint8_t> block(Arena.data() + ArenaUsed, static_cast<std::size_t>(size));
+  ArenaUsed += static_cast<std::size_t>(size);
+  FreeMemory -= size;
+  return block;
+}
+
+// ---------------------------------------------------------------- program end
+
+void Exit(int code) { throw ProgramExit{code, {}}; }
+
+void RunTimeError(int code, std::source_location where) {
+  // The place is a segment from the source file and an offset from its line.
+  unsigned segment = 0x1000;
+  for (const char* p = where.file_name(); *p != '\0'; ++p) segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
+  std::array<char, 64> report{};
+  std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\n", code, segment,
+                static_cast<unsigned>(where.line()) & 0xFFFF);
+  throw ProgramExit{code, report.data()};
+}
+
+}  // namespace rastron::pc

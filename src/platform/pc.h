@@ -1,0 +1,163 @@
+// The emulated PC that the program runs on: text console, keyboard, speaker,
+// clock, video BIOS, graphics kernel, memory, files and directories.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <source_location>
+#include <span>
+#include <string_view>
+
+namespace rastron::pc {
+
+// ---------------------------------------------------------------- console
+
+// The text screen is 80 columns by 25 rows; positions are 1-based.
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+
+void ClearScreen();
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+void SetTextColor(int colour);       // 0 to 15
+void SetTextBackground(int colour);  // 0 to 7
+int TextColor();
+int TextBackground();
+// Writes code page 437 bytes at the cursor, wrapping after column 80 and
+// scrolling below row 25.
+void WriteText(std::string_view cp437);
+void WriteChar(std::uint8_t code);
+// Decimal, right-aligned in a field of at least `width` characters.
+void WriteNumber(long value, int width = 0);
+void WriteLineBreak();
+
+// True when a key code waits in the keyboard buffer; reads nothing.
+bool KeyAvailable();
+// The next key code: a character, or 0 followed by a scan code.
+std::uint8_t ReadKey();
+// A line typed at the cursor with echo; Backspace removes, Enter ends and
+// moves to the next row. Keeps at most line.size() characters; returns the
+// number kept.
+int ReadLine(std::span<char> line);
+
+void ToneOn(int hertz);
+void ToneOff();
+void Wait(int milliseconds);
+
+// ---------------------------------------------------------------- video BIOS
+
+constexpr std::uint8_t kTextVideoMode = 0x03;
+constexpr std::uint8_t kMcgaVideoMode = 0x13;
+constexpr int kMcgaWidth = 320;
+constexpr int kMcgaHeight = 200;
+constexpr int kVideoMemorySize = kMcgaWidth * kMcgaHeight;
+
+// BIOS function 0: sets a video mode; 0x13 clears the framebuffer and puts the
+// colour registers to their defaults, 0x03 clears the text screen.
+void BiosSetVideoMode(std::uint8_t mode);
+// BIOS function 1: cursor start line in the high byte, end line in the low;
+// bit 5 of the start line hides the cursor.
+void BiosSetCursorShape(std::uint16_t shape);
+// BIOS function 0x10/0x12: loads `count` colour registers from `first`, three
+// 6-bit components each, from rgb (3 * count bytes).
+void BiosSetColorRegisters(int first, int count, std::span<const std::uint8_t> rgb);
+// The 64000-byte framebuffer of the 256-colour mode, one index per pixel.
+std::span<std::uint8_t, kVideoMemorySize> VideoMemory();
+
+// ---------------------------------------------------------------- graphics kernel
+
+constexpr int kDetect = 0;     // driver number that asks for detection
+constexpr int kVgaDriver = 9;  // the detected driver number of a VGA
+constexpr int kGrOk = 0;
+constexpr int kGrNotDetected = -2;
+constexpr int kEgaWidth = 640;
+constexpr int kEgaMaxHeight = 480;
+
+int RegisterEgaVgaDriver();
+void InitGraph(int& driver, int& mode, std::string_view driver_path);
+int GraphResult();
+// Graph modes 0, 1, 2: 640 by 200, 350, 480 in 16 colours.
+void SetGraphMode(int mode);
+void RestoreCrtMode();
+void CloseGraph();
+void PutPixel(int x, int y, int colour);
+void SetPalette(int register_index, int ega_code);
+void SetBkColor(int colour);
+
+// ---------------------------------------------------------------- memory
+
+// The largest block the heap can still give.
+std::int32_t MaxAvail();
+// Takes a block from the heap; empty when there is not enough.
+std::span<std::uint8_t> GetMem(std::int32_t size);
+
+// ---------------------------------------------------------------- files
+
+// A file open for reading, byte by byte or in exact counts.
+struct File {
+  std::FILE* stream = nullptr;
+};
+
+// A text file open for writing, lines ended by CR LF.
+struct TextFile {
+  std::FILE* stream = nullptr;
+};
+
+bool OpenForReading(File& file, std::string_view name);
+// Reads exactly bytes.size() bytes; a short read ends the program with the
+// run-time error report (read error 100).
+void ReadExact(File& file, std::span<std::uint8_t> bytes,
+               std::source_location where = std::source_location::current());
+// Reads as many bytes as there are, up to bytes.size(); returns the count.
+std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
+void Close(File& file);
+
+bool CreateTextFile(TextFile& file, std::string_view name);
+// Writes text and CR LF; a failed write ends the program with error 101.
+void WriteTextLine(TextFile& file, std::string_view text,
+                   std::source_location where = std::source_location::current());
+// Flushes and closes; a failure ends the program with error 101.
+void Close(TextFile& file, std::source_location where = std::source_location::current());
+
+// ---------------------------------------------------------------- directories
+
+// Result codes of the directory services, as DOS gives them.
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosNoMoreFiles = 18;
+
+// Longest name a directory entry can have on this system.
+constexpr int kMaxEntryName = 255;
+
+// The record a directory search fills and continues from.
+struct SearchRec {
+  std::array<char, kMaxEntryName + 1> name{};
+  int name_length = 0;
+  std::uint8_t attributes = 0;
+  std::string_view Name() const { return {name.data(), static_cast<std::size_t>(name_length)}; }
+};
+
+constexpr std::uint8_t kAnyFile = 0x3F;
+constexpr std::uint8_t kDirectoryAttribute = 0x10;
+
+// "*.GIF"-style masks match names in any case.
+int FindFirst(std::string_view mask, std::uint8_t attributes, SearchRec& record);
+int FindNext(SearchRec& record);
+// The whole path of the current directory.
+std::string_view CurrentDirectory();
+// Makes path current; returns kDosOk or the failure's code.
+int ChangeDirectory(std::string_view path);
+
+// ---------------------------------------------------------------- program end
+
+// Ends the program with an exit code, the front-end restored first.
+[[noreturn]] void Exit(int code);
+// Ends the program with "Runtime error NNN at XXXX:XXXX." and exit code NNN.
+[[noreturn]] void RunTimeError(int code,
+                               std::source_location where = std::source_location::current());
+
+}  // namespace rastron::pc

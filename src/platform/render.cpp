@@ -1,0 +1,244 @@
+// The renderer of the emulated display, the console font it draws text with,
+// and PNG snapshots.
+#include "platform/render.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace rastron::pc {
+namespace {
+
+// The glyphs of the 256 code page 437 codes.
+std::array<std::array<std::uint8_t, kGlyphHeight>, 256> Glyphs{};
+
+// Console fonts tried in turn for each character: the first that has the
+// character gives its glyph.
+constexpr std::array<const char*, 4> kFontFiles{
+    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
+    "/usr/share/consolefonts/FullGreek-VGA16.psf.gz",
+    "/usr/share/consolefonts/Uni2-VGA16.psf.gz",
+    "/usr/share/consolefonts/Uni3-TerminusBoldVGA16.psf.gz",
+};
+
+// Other characters that the fonts may carry for a code page 437 symbol.
+char32_t Alternative(char32_t c) {
+  switch (c) {
+    case 0x25BA: return 0x25B6;
+    case 0x25C4: return 0x25C0;
+    case 0x00A0: return 0x0020;
+    default: return 0;
+  }
+}
+
+// A console font as read: its glyphs (8 pixels wide, 16 rows) and which
+// Unicode characters each glyph shows.
+struct PsfFont {
+  std::vector<std::uint8_t> glyph_bytes;
+  std::vector<std::pair<char32_t, int>> characters;
+};
+
+std::vector<std::uint8_t> ReadGzip(const char* path) {
+  std::vector<std::uint8_t> data;
+  gzFile file = gzopen(path, "rb");
+  if (file == nullptr) return data;
+  std::array<std::uint8_t, 8192> chunk{};
+  int n = 0;
+  while ((n = gzread(file, chunk.data(), chunk.size())) > 0) data.insert(data.end(), chunk.begin(), chunk.begin() + n);
+  gzclose(file);
+  return data;
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
+  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+
+// Decodes one UTF-8 character of a PSF2 table at `at`, moving past it.
+char32_t NextUtf8(const std::vector<std::uint8_t>& d, std::size_t& at) {
+  std::uint8_t b = d[at++];
+  int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+  for (int i = 0; i < extra && at < d.size(); ++i) c = (c << 6) | (d[at++] & 0x3F);
+  return c;
+}
+
+bool ParsePsf1(const std::vector<std::uint8_t>& d, PsfFont& font) {
+  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04 || d[3] != kGlyphHeight) return false;
+  int count = (d[2] & 1) ? 512 : 256;
+  std::size_t table = 4 + static_cast<std::size_t>(count) * kGlyphHeight;
+  if (d.size() < table || !(d[2] & 2)) return false;
+  font.glyph_bytes.assign(d.begin() + 4, d.begin() + static_cast<long>(table));
+  int glyph = 0;
+  for (std::size_t at = table; at + 1 < d.size() && glyph < count; at += 2) {
+    unsigned u = d[at] | (d[at + 1] << 8);
+    if (u == 0xFFFF) {
+      ++glyph;
+    } else if (u != 0xFFFE) {
+      font.characters.emplace_back(static_cast<char32_t>(u), glyph);
+    }
+  }
+  return true;
+}
+
+bool ParsePsf2(const std::vector<std::uint8_t>& d, PsfFont& font) {
+  if (d.size() < 32 || Le32(d, 0) != 0x864AB572) return false;
+  std::uint32_t header = Le32(d, 8), flags = Le32(d, 12), count = Le32(d, 16), size = Le32(d, 20);
+  if (Le32(d, 24) != kGlyphHeight || Le32(d, 28) != kGlyphWidth || size != kGlyphHeight || !(flags & 1)) return false;
+  std::size_t table = header + static_cast<std::size_t>(count) * size;
+  if (d.size() < table) return false;
+  font.glyph_bytes.assign(d.begin() + header, d.begin() + static_cast<long>(table));
+  int glyph = 0;
+  for (std::size_t at = table; at < d.size() && glyph < static_cast<int>(count);) {
+    if (d[at] == 0xFF) {
+      ++glyph;
+      ++at;
+    } else if (d[at] == 0xFE) {
+      ++at;
+    } else {
+      font.characters.emplace_back(NextUtf8(d, at), glyph);
+    }
+  }
+  return true;
+}
+
+bool FindGlyph(const PsfFont& font, char32_t c, std::array<std::uint8_t, kGlyphHeight>& glyph) {
+  for (auto [character, index] : font.characters) {
+    if (character != c) continue;
+    auto start = static_cast<std::size_t>(index) * kGlyphHeight;
+    if (start + kGlyphHeight > font.glyph_bytes.size()) return false;
+    std::copy_n(font.glyph_bytes.begin() + static_cast<long>(start), kGlyphHeight, glyph.begin());
+    return true;
+  }
+  return false;
+}
+
+// The standard colours of the text mode, on the 6-bit DAC scale.
+constexpr std::array<std::array<std::uint8_t, 3>, 16> kTextColours{{
+    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+}};
+
+std::uint32_t Rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return (static_cast<std::uint32_t>(Widen6(r)) << 16) | (Widen6(g) << 8) | Widen6(b);
+}
+
+// The scan lines the cursor covers: the BIOS takes shapes given on the
+// 8-line scale of the older adapters and doubles them for 16-line cells.
+std::pair<int, int> CursorLines(std::uint16_t shape) {
+  int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
+  if (end <= 8) {
+    start *= 2;
+    end = end * 2 + 1;
+  }
+  return {std::min(start, kGlyphHeight - 1), std::min(end, kGlyphHeight - 1)};
+}
+
+void RenderText(const Display& display, Image& image, bool cursor_on) {
+  image.width = kTextColumns * kGlyphWidth;
+  image.height = kTextRows * kGlyphHeight;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell& cell = display.text[static_cast<std::size_t>(row * kTextColumns + column)];
+      std::uint32_t fg = TextColourRgb(cell.attribute & 15), bg = TextColourRgb((cell.attribute >> 4) & 7);
+      const auto& glyph = Glyphs[cell.code];
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        std::uint32_t* out = &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
+        for (int x = 0; x < kGlyphWidth; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
+      }
+    }
+  }
+  if (!cursor_on || !display.CursorVisible()) return;
+  auto [first, last] = CursorLines(display.cursor_shape);
+  const TextCell& under = display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
+  std::uint32_t colour = TextColourRgb(under.attribute & 15);
+  for (int y = first; y <= last; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      image.pixels[static_cast<std::size_t>((display.cursor_row * kGlyphHeight + y) * image.width +
+                                            display.cursor_column * kGlyphWidth + x)] = colour;
+    }
+  }
+}
+
+void RenderMcga(const Display& display, Image& image) {
+  image.width = kMcgaWidth;
+  image.height = kMcgaHeight;
+  std::array<std::uint32_t, 256> colours{};
+  const auto& reg = display.colour_registers;
+  for (int i = 0; i < 256; ++i) colours[i] = Rgb6(reg[i * 3], reg[i * 3 + 1], reg[i * 3 + 2]);
+  for (int i = 0; i < kVideoMemorySize; ++i) image.pixels[i] = colours[display.video_memory[i]];
+}
+
+void RenderEga(const Display& display, Image& image) {
+  image.width = kEgaWidth;
+  image.height = display.ega_height;
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = EgaCodeRgb(display.ega_palette[i]);
+  for (int i = 0; i < image.width * image.height; ++i) image.pixels[i] = colours[display.ega_pixels[i] & 15];
+}
+
+}  // namespace
+
+bool LoadConsoleFont() {
+  std::vector<PsfFont> fonts;
+  for (const char* path : kFontFiles) {
+    std::vector<std::uint8_t> data = ReadGzip(path);
+    PsfFont font;
+    if (ParsePsf2(data, font) || ParsePsf1(data, font)) fonts.push_back(std::move(font));
+  }
+  if (fonts.empty()) return false;
+  for (int code = 0; code < 256; ++code) {
+    char32_t c = kCp437ToUnicode[code];
+    auto& glyph = Glyphs[code];
+    glyph.fill(0);
+    if (code == 0 || c == 0x20) continue;
+    for (const PsfFont& font : fonts) {
+      if (FindGlyph(font, c, glyph) || (Alternative(c) != 0 && FindGlyph(font, Alternative(c), glyph))) break;
+    }
+  }
+  return true;
+}
+
+const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code) { return Glyphs[code]; }
+
+std::uint32_t TextColourRgb(int colour) {
+  const auto& c = kTextColours[static_cast<std::size_t>(colour & 15)];
+  return Rgb6(c[0], c[1], c[2]);
+}
+
+std::uint32_t EgaCodeRgb(std::uint8_t code) {
+  auto component = [code](int primary, int secondary) {
+    return static_cast<std::uint8_t>(((code >> primary) & 1) * 42 + ((code >> secondary) & 1) * 21);
+  };
+  return Rgb6(component(2, 5), component(1, 4), component(0, 3));
+}
+
+void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
+  switch (display.mode) {
+    case VideoMode::Text: RenderText(display, image, cursor_on); break;
+    case VideoMode::Mcga256: RenderMcga(display, image); break;
+    case VideoMode::Ega16: RenderEga(display, image); break;
+  }
+}
+
+bool SavePng(const Image& image, std::string_view path) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width * image.height * 3));
+  for (int i = 0; i < image.width * image.height; ++i) {
+    rgb[i * 3] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>(image.pixels[i]);
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  std::string name(path);
+  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace rastron::pc

@@ -1,0 +1,44 @@
+// The one renderer that turns the emulated display into pixels, and PNG
+// snapshots of what it draws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace rastron::pc {
+
+// An RGB picture of the display, 0x00RRGGBB per pixel, row by row.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::array<std::uint32_t, kEgaWidth * kEgaMaxHeight> pixels{};
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The text mode's cells are 8 by 16 pixels: 640 by 400 in all.
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 16;
+
+// Loads the 8x16 code page 437 glyphs from the system's console fonts; false
+// when none could be found (text then renders without glyphs).
+bool LoadConsoleFont();
+// The 16 rows of one glyph, bit 7 the leftmost pixel.
+const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code);
+
+// The 16 text colours as the VGA shows them.
+std::uint32_t TextColourRgb(int colour);
+// A 6-bit DAC component widened to 8 bits.
+constexpr std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+// What an EGA colour code shows.
+std::uint32_t EgaCodeRgb(std::uint8_t code);
+
+// Draws the display; cursor_on says whether the blinking cursor is in its
+// lit phase.
+void RenderDisplay(const Display& display, Image& image, bool cursor_on = true);
+
+bool SavePng(const Image& image, std::string_view path);
+
+}  // namespace rastron::pc

@@ -1,0 +1,43 @@
+// Display services over the emulated video BIOS and graphics kernel.
+#include "screen/display.h"
+
+#include "platform/pc.h"
+#include "shell/state.h"
+
+namespace rastron {
+
+// The cursor shape with start line 7 and end line 8; bit 5 of the start line hides it.
+constexpr std::uint16_t kCursorShape = 0x0708;
+constexpr std::uint16_t kHiddenCursorShape = 0x2708;
+
+void SetVideoMode(std::uint8_t mode) { pc::BiosSetVideoMode(mode); }
+
+void SetCursorVisible(bool visible) { pc::BiosSetCursorShape(visible ? kCursorShape : kHiddenCursorShape); }
+
+std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  auto bit = [](std::uint8_t component, int which) { return (component >> which) & 1; };
+  return static_cast<std::uint8_t>(bit(blue, 5) | bit(green, 5) << 1 | bit(red, 5) << 2 |
+                                   bit(blue, 4) << 3 | bit(green, 4) << 4 | bit(red, 4) << 5);
+}
+
+void LoadPalette() {
+  if (McgaMode) {
+    auto bytes = std::as_bytes(std::span(Palette));
+    pc::BiosSetColorRegisters(0, 256, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    return;
+  }
+  for (int i = 0; i < 16; ++i) {
+    const RgbTriple& c = Palette[static_cast<std::size_t>(i)];
+    pc::SetPalette(i, EgaColorCode(c.red, c.green, c.blue));
+  }
+}
+
+std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y) { return pc::VideoMemory()[ScreenRowOffset[y] + x]; }
+
+std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y) { return ScreenSave[ScreenRowOffset[y] + x]; }
+
+void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
+  pc::VideoMemory()[ScreenRowOffset[y] + x] = colour;
+}
+
+}  // namespace rastron

@@ -1,0 +1,21 @@
+// Display services: video modes, the text cursor, the palette load and the
+// pixel accessors of the 256-colour screen and its copy.
+#pragma once
+
+#include <cstdint>
+
+namespace rastron {
+
+void SetVideoMode(std::uint8_t mode);
+void SetCursorVisible(bool visible);
+// The 6-bit EGA colour code nearest a colour: the top two bits of each component.
+std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+// Loads Palette into the display: all 256 colour registers in the 256-colour
+// mode, the 16 palette registers otherwise.
+void LoadPalette();
+
+std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y);
+std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y);
+void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
+
+}  // namespace rastron

@@ -1,0 +1,234 @@
+// The program's course: start-up, the loop once per picture, the information
+// screen and the picture loop's key dispatch.
+#include "shell/main_loop.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gif/decode_image.h"
+#include "gif/gif_reader.h"
+#include "palette/editor.h"
+#include "palette/transforms.h"
+#include "platform/pc.h"
+#include "plot/plot.h"
+#include "screen/console.h"
+#include "screen/display.h"
+#include "select/select_file.h"
+#include "shell/state.h"
+#include "zoom/quick_zoom.h"
+#include "zoom/zoom_view.h"
+
+namespace rastron {
+namespace {
+
+// Free memory above which the screen copy is set aside.
+constexpr std::int32_t kScreenSaveThreshold = 64000;
+// Free memory, asked again after the screen copy, above which the two zoom
+// blocks are set aside.
+constexpr std::int32_t kZoomBlocksThreshold = 256000;
+// How long the bad-signature message stays on the screen.
+constexpr int kBadSignatureMs = 2000;
+
+constexpr std::uint8_t kEscape = 27;
+constexpr int kBlack = 0;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+// The key list of the information screen: three rows of four cells.
+constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
+    {"  (G)rey Scale       ", " (C)orrect       ", " (R)otate RGB    ", " (P)alette Cycle    "},
+    {"  (+) Lighten        ", " (-) Darken      ", "*(E)dit Palette  ", "*(Z)oom             "},
+    {" *(8) Colors         ", "*(D)raw to File  ", "                 ", " (ESC)ape Exit      "},
+}};
+// The left half block that separates the cells of a key row.
+constexpr char kCellSeparator = static_cast<char>(0xDD);
+
+constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
+constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
+constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
+
+std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
+
+void Beep(int hertz, int milliseconds) {
+  pc::ToneOn(hertz);
+  pc::Wait(milliseconds);
+  pc::ToneOff();
+}
+
+void StartUp() {
+  pc::RegisterEgaVgaDriver();
+  HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
+  if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
+  QuickZoom = pc::MaxAvail() > kZoomBlocksThreshold;
+  if (QuickZoom) {
+    ZoomBuffer = pc::GetMem(kScreenBlockSize);
+    ZoomBuffer2 = pc::GetMem(kScreenBlockSize);
+  }
+  HaveZoomBuffers = QuickZoom;
+}
+
+[[noreturn]] void EndProgram(std::string_view last_words) {
+  SetCursorVisible(true);
+  pc::SetTextBackground(kBlack);
+  pc::ClearScreen();
+  if (!last_words.empty()) {
+    pc::WriteText(last_words);
+    pc::WriteLineBreak();
+  }
+  pc::Exit(0);
+}
+
+void FramedRow(std::string_view inside) {
+  pc::WriteText(BoxSide);
+  pc::WriteText(inside);
+  pc::WriteText(BoxSide);
+}
+
+void BlankFramedRow() {
+  constexpr std::string_view kBlank78 = "                                                                              ";
+  FramedRow(kBlank78);
+}
+
+void KeyRow(const std::array<std::string_view, 4>& cells) {
+  pc::WriteText(BoxSide);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) pc::WriteChar(static_cast<std::uint8_t>(kCellSeparator));
+    pc::WriteText(cells[i]);
+  }
+  pc::WriteText(BoxSide);
+}
+
+void LineBreaks(int count) {
+  for (int i = 0; i < count; ++i) pc::WriteLineBreak();
+}
+
+}  // namespace
+
+void DrawInformationScreenRest() {
+  LineBreaks(1);
+  pc::WriteText(BoxTopLine);
+  BlankFramedRow();
+  FramedRow("                          - USE KEYS AS FOLLOWS -                             ");
+  BlankFramedRow();
+  for (const auto& row : kKeyRows) KeyRow(row);
+  BlankFramedRow();
+  FramedRow("                  * Functions only on 320 x 200  MCGA screens.                ");
+  pc::WriteText(BoxBottomLine);
+  LineBreaks(2);
+  if (McgaMode) ShowMessageBox(22, 17, kYellow, kBlack, QuickZoom ? kQuickZoomOn : kQuickZoomOff);
+  LineBreaks(1);
+  ShowMessageBox(22, 21, kYellow, kBlack, kPressAnyKey);
+  pc::SetTextColor(kWhite);
+}
+
+void RunPlotSequence() {
+  if (!PlotSetup()) return;
+  ReduceToEightColors(false);
+  if (MatchPens()) WritePlot();
+  pc::SetGraphMode(0);
+  SetVideoMode(pc::kMcgaVideoMode);
+  Palette = FilePalette;
+  EightColors = false;
+  LoadPalette();
+  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+}
+
+void DispatchCommonKey(std::uint8_t key) {
+  switch (key) {
+    case '+': Lighten(ColorCount); break;
+    case '-': Darken(ColorCount); break;
+    case 'G':
+    case 'W': GreyScale(ColorCount); break;
+    case 'C':
+      EightColors = false;
+      Palette = FilePalette;
+      LoadPalette();
+      break;
+    case 'P': PaletteCycle(); break;
+    case 'R': RotateRgb(); break;
+    default: break;
+  }
+}
+
+void DispatchMcgaKey(std::uint8_t key) {
+  switch (key) {
+    case 'E': EditPalette(); break;
+    case 'Z':
+      if (HaveScreenSave) {
+        ZoomView();
+      } else {
+        Beep(440, 50);
+      }
+      break;
+    case '8': ToggleEightColors(); break;
+    case 'D':
+      if (HaveScreenSave) RunPlotSequence();
+      break;
+    default: break;
+  }
+}
+
+void RunPictureLoop() {
+  do {
+    LastKey = pc::ReadKey();
+    DispatchCommonKey(UpCase(LastKey));
+    if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
+  } while (LastKey != kEscape);
+}
+
+// One picture: chosen, opened, described, decoded and looked at.
+void ShowOnePicture() {
+  SetCursorVisible(false);
+  if (!SelectFile()) EndProgram({});
+  if (!OpenGifFile()) EndProgram("File open error...");
+  pc::SetTextBackground(kBlack);
+  pc::ClearScreen();
+  if (!ReadGifHeader()) {
+    pc::WriteText("Invalid GIF Signature");
+    pc::WriteLineBreak();
+    pc::WriteText("Display Aborted");
+    pc::WriteLineBreak();
+    pc::Wait(kBadSignatureMs);
+    pc::Close(GifFile);
+    return;
+  }
+  ReadColorTable();
+  ReadImageDescriptor();
+  DrawInformationScreenRest();
+  if (pc::ReadKey() == kEscape) {
+    pc::Close(GifFile);
+    return;
+  }
+  DecodeImage();
+  pc::Close(GifFile);
+  if (McgaMode) {
+    if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
+    if (QuickZoom) BuildZoomBuffer();
+    Beep(440, 60);
+  }
+  EightColors = false;
+  RunPictureLoop();
+  QuickZoom = HaveZoomBuffers;
+  pc::CloseGraph();
+}
+
+int RastronMain() {
+  ResetProgramState();
+  StartUp();
+  for (;;) {
+    ShowOnePicture();
+    pc::ClearScreen();
+  }
+}
+
+void ResetProgramState() {
+  ResetSharedState();
+  ResetGifState();
+  ResetDecodeState();
+  ResetSelectState();
+  ResetPaletteState();
+  ResetZoomState();
+  ResetPlotState();
+}
+
+}  // namespace rastron

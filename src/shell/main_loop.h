@@ -1,0 +1,25 @@
+// The program's course: start-up, the loop once per picture and the picture loop.
+#pragma once
+
+#include <cstdint>
+
+namespace rastron {
+
+// The program: runs until Escape on the file list; returns the exit code.
+int RastronMain();
+
+// Rows 6 to 23 of the information screen, after the header rows.
+void DrawInformationScreenRest();
+// The picture loop's keys of every display mode, and those of the 256-colour mode.
+void DispatchCommonKey(std::uint8_t key);
+void DispatchMcgaKey(std::uint8_t key);
+// The D key: set-up dialog, reduction, pen matching, writing, picture back.
+void RunPlotSequence();
+
+// Reads keys and dispatches them until Escape.
+void RunPictureLoop();
+
+// Puts the state of every subsystem back to its start value.
+void ResetProgramState();
+
+}  // namespace rastron
