@@ -1,0 +1,14 @@
+// The PC speaker through SDL audio: square waves that begin and end at the
+// moments they are switched, whatever the audio buffer's size.
+#pragma once
+
+namespace rastron::pc {
+
+// Opens SDL's audio subsystem alone; false (and silence from then on) where
+// there is no audio device.
+bool OpenSpeaker();
+// A square wave of hertz from now on, or silence for 0.
+void SetSpeaker(int hertz);
+void CloseSpeaker();
+
+}  // namespace rastron::pc
