@@ -18,10 +18,11 @@ namespace {
 std::array<std::array<std::uint8_t, kGlyphHeight>, 256> Glyphs{};
 
 // Console fonts tried in turn for each character: the first that has the
-// character gives its glyph.
+// character gives its glyph. The first has true double-line box characters,
+// where the others draw single lines for them.
 constexpr std::array<const char*, 4> kFontFiles{
-    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
     "/usr/share/consolefonts/FullGreek-VGA16.psf.gz",
+    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
     "/usr/share/consolefonts/Uni2-VGA16.psf.gz",
     "/usr/share/consolefonts/Uni3-TerminusBoldVGA16.psf.gz",
 };

@@ -12,6 +12,7 @@ namespace rastron::pc {
 bool HeadlessFrontend::Open(std::string& /*why*/) { return true; }
 
 void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
+  final_words_ = final_words;
   if (print_screen_ && display.mode == VideoMode::Text) {
     int last = kTextRows - 1;
     while (last > 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
@@ -21,7 +22,7 @@ void HeadlessFrontend::Close(const Display& display, std::string_view final_word
       std::printf("%s\n", line.c_str());
     }
   }
-  if (!final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
+  if (print_screen_ && !final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
   std::fflush(stdout);
 }
 

@@ -45,6 +45,8 @@ class HeadlessFrontend : public Frontend {
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   void ClearTones() { tones_.clear(); }
   int KeyWaits() const { return key_waits_; }
+  // What the program left to be shown after its end (a run-time error report).
+  const std::string& FinalWords() const { return final_words_; }
   int Snapshots() const { return snapshots_; }
 
  private:
@@ -57,6 +59,7 @@ class HeadlessFrontend : public Frontend {
   bool has_vga_ = true;
   bool print_screen_ = false;
   std::string snapshot_directory_;
+  std::string final_words_;
   std::int64_t clock_ms_ = 0;
   int tone_hertz_ = 0;
   std::int64_t tone_start_ = 0;

@@ -1,0 +1,156 @@
+// The emulated PC's text console: writing, wrapping, scrolling, numbers, lines and keys.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "platform/pc.h"
+#include "support/program_test.h"
+
+namespace rastron {
+namespace {
+
+using testing::ProgramTest;
+
+class ConsoleTest : public ProgramTest {};
+
+// Results handed out of the bodies run on the machine.
+std::string LineRead;
+int CursorColumn = 0;
+int CursorRow = 0;
+
+TEST_F(ConsoleTest, EightyCharactersEndAtColumnOneOfTheNextRow) {
+  RunBody([] {
+    pc::WriteText(std::string(80, 'x'));
+    CursorColumn = pc::WhereX();
+    CursorRow = pc::WhereY();
+    pc::WriteLineBreak();
+    pc::WriteText("after");
+    return 0;
+  });
+  EXPECT_EQ(CursorColumn, 1);
+  EXPECT_EQ(CursorRow, 2);
+  EXPECT_EQ(Row(1), std::string(80, 'x'));
+  EXPECT_EQ(Row(2), std::string(80, ' '));
+  EXPECT_EQ(Row(3).substr(0, 5), "after");
+}
+
+TEST_F(ConsoleTest, WritingPastTheLastRowScrollsUp) {
+  RunBody([] {
+    for (int row = 1; row <= 25; ++row) {
+      pc::GotoXY(1, row);
+      pc::WriteText("row " + std::to_string(row));
+    }
+    pc::GotoXY(80, 25);
+    pc::SetTextBackground(4);
+    pc::WriteText("!next");
+    CursorColumn = pc::WhereX();
+    CursorRow = pc::WhereY();
+    return 0;
+  });
+  EXPECT_EQ(Row(1).substr(0, 5), "row 2");
+  EXPECT_EQ(Row(24).substr(0, 6), "row 25");
+  EXPECT_EQ(Row(24)[79], '!');
+  EXPECT_EQ(Row(25).substr(0, 5), "next ");
+  EXPECT_EQ(CursorColumn, 5);
+  EXPECT_EQ(CursorRow, 25);
+  // The row scrolled in takes the colours in force.
+  EXPECT_EQ(AttributeAt(80, 25), 0x47);
+}
+
+TEST_F(ConsoleTest, NumbersAreRightAlignedInTheirField) {
+  struct Case {
+    long value;
+    int width;
+    const char* shown;
+  };
+  static constexpr std::array<Case, 5> kCases{{
+      {5, 3, "  5"}, {320, 3, "320"}, {1024, 3, "1024"}, {-7, 3, " -7"}, {6, 0, "6"},
+  }};
+  static std::size_t index = 0;
+  for (index = 0; index < kCases.size(); ++index) {
+    SCOPED_TRACE(kCases[index].shown);
+    RunBody([] {
+      pc::WriteText("[");
+      pc::WriteNumber(kCases[index].value, kCases[index].width);
+      pc::WriteText("]");
+      return 0;
+    });
+    EXPECT_EQ(Row(1).substr(0, std::string(kCases[index].shown).size() + 2), std::string("[") + kCases[index].shown + "]");
+  }
+}
+
+TEST_F(ConsoleTest, ReadLineEchoesAndTakesBackspace) {
+  RunBody(
+      [] {
+        pc::WriteText("==>");
+        std::array<char, 24> line{};
+        int length = pc::ReadLine(line);
+        LineRead.assign(line.data(), static_cast<std::size_t>(length));
+        CursorColumn = pc::WhereX();
+        CursorRow = pc::WhereY();
+        return 0;
+      },
+      "ab\bc" + testing::Extended(0x4B) + "d\r");
+  EXPECT_EQ(LineRead, "acd");
+  EXPECT_EQ(Row(1).substr(0, 7), "==>acd ");
+  EXPECT_EQ(CursorColumn, 1);
+  EXPECT_EQ(CursorRow, 2);
+}
+
+TEST_F(ConsoleTest, ReadLineKeepsOnlyWhatFits) {
+  RunBody(
+      [] {
+        std::array<char, 4> line{};
+        int length = pc::ReadLine(line);
+        LineRead.assign(line.data(), static_cast<std::size_t>(length));
+        return 0;
+      },
+      "abcdefg\r");
+  EXPECT_EQ(LineRead, "abcd");
+}
+
+TEST_F(ConsoleTest, KeyAvailableReadsNothing) {
+  static bool waiting_before = false;
+  static bool waiting_after = false;
+  static std::uint8_t first = 0;
+  frontend_.TypeAhead("q");
+  RunBody([] {
+    waiting_before = pc::KeyAvailable();
+    waiting_after = pc::KeyAvailable();
+    first = pc::ReadKey();
+    return 0;
+  });
+  EXPECT_TRUE(waiting_before);
+  EXPECT_TRUE(waiting_after);
+  EXPECT_EQ(first, 'q');
+}
+
+TEST_F(ConsoleTest, WaitsAndTonesRunOnTheVirtualClock) {
+  RunBody([] {
+    pc::Wait(100);
+    pc::ToneOn(440);
+    pc::Wait(60);
+    pc::ToneOff();
+    return 0;
+  });
+  ASSERT_EQ(frontend_.Tones().size(), 1u);
+  EXPECT_EQ(frontend_.Tones()[0], (pc::ToneRecord{440, 100, 60}));
+}
+
+TEST_F(ConsoleTest, AShortReadEndsWithTheRunTimeErrorReport) {
+  WriteFile("SHORT.GIF", {'G', 'I'});
+  int code = RunBody([] {
+    pc::File file;
+    if (!pc::OpenForReading(file, "SHORT.GIF")) return 1;
+    std::array<std::uint8_t, 13> header{};
+    pc::ReadExact(file, header);
+    return 0;
+  });
+  EXPECT_EQ(code, 100);
+  EXPECT_THAT(frontend_.FinalWords(), ::testing::MatchesRegex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+}
+
+}  // namespace
+}  // namespace rastron

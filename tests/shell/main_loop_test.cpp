@@ -1,0 +1,231 @@
+// The program's course: start-up memory, the information screen, the picture
+// loop's keys and the ways the program ends.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "gif/decode_image.h"
+#include "gif/gif_reader.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "screen/display.h"
+#include "shell/main_loop.h"
+#include "shell/state.h"
+#include "support/gif_builder.h"
+#include "support/program_test.h"
+
+namespace rastron {
+namespace {
+
+using testing::BuildGif;
+using testing::GifPicture;
+using testing::ProgramTest;
+
+// A picture of the given size whose pixels are all index 1.
+std::vector<std::uint8_t> PlainGif(int width, int height, int bits) {
+  GifPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.bits_per_pixel = bits;
+  picture.colours = {0, 0, 0, 255, 255, 255};
+  picture.pixels.assign(static_cast<std::size_t>(width * height), 1);
+  return BuildGif(picture);
+}
+
+class StartUpTest : public ProgramTest {
+ protected:
+  void TearDown() override {
+    unsetenv("RASTRON_FREE_MEMORY");
+    ProgramTest::TearDown();
+  }
+};
+
+TEST_F(StartUpTest, TheBlocksAreSetAsideOnlyAboveTheirThresholds) {
+  struct Case {
+    const char* free;
+    bool screen_save;
+    bool zoom_blocks;
+  };
+  constexpr std::array<Case, 5> kCases{{
+      {"64000", false, false},
+      {"64001", true, false},
+      {"320000", true, false},  // 256000 left at the second query: not more than 256000
+      {"320001", true, true},
+      {"10000000", true, true},
+  }};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.free);
+    setenv("RASTRON_FREE_MEMORY", c.free, 1);
+    RunWithKeys("\x1b");
+    EXPECT_EQ(HaveScreenSave, c.screen_save);
+    EXPECT_EQ(HaveZoomBuffers, c.zoom_blocks);
+    EXPECT_EQ(QuickZoom, c.zoom_blocks);
+    EXPECT_EQ(ScreenSave.size(), c.screen_save ? 64000u : 0u);
+    EXPECT_EQ(ZoomBuffer2.size(), c.zoom_blocks ? 64000u : 0u);
+  }
+}
+
+TEST_F(StartUpTest, EscapeOnTheFileListEndsWithExitCodeZeroOnACleanScreen) {
+  EXPECT_EQ(RunWithKeys("\x1b"), 0);
+  EXPECT_FALSE(last_exit_.input_ended);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_TRUE(pc::CurrentDisplay().CursorVisible());
+  EXPECT_EQ(AttributeAt(1, 1) >> 4, 0);
+}
+
+// The information screen as the main loop draws it for FileName.
+int DrawInformationScreen() {
+  if (!OpenGifFile()) return 1;
+  pc::SetTextBackground(0);
+  pc::ClearScreen();
+  if (!ReadGifHeader()) return 2;
+  ReadColorTable();
+  ReadImageDescriptor();
+  DrawInformationScreenRest();
+  pc::Close(GifFile);
+  return 0;
+}
+
+class InformationScreenTest : public ProgramTest {};
+
+TEST_F(InformationScreenTest, A320By200PictureOffersQuickZoom) {
+  WriteFile("PICTURE.GIF", PlainGif(320, 200, 8));
+  ASSERT_EQ(RunBody([] {
+              FileName = "PICTURE.GIF";
+              QuickZoom = true;
+              return DrawInformationScreen();
+            }),
+            0);
+  testing::ExpectScreenMatchesGolden(Screen(), "information_320x200");
+  for (int row = 1; row <= 23; ++row) {
+    if (row == 6 || row == 20) continue;
+    EXPECT_EQ(AttributeAt(row >= 17 ? 22 : 1, row), 0x0E) << "row " << row;
+  }
+  EXPECT_EQ(pc::TextColor(), 15);
+}
+
+TEST_F(InformationScreenTest, A320By200PictureWithoutZoomBlocksSaysSo) {
+  WriteFile("PICTURE.GIF", PlainGif(320, 200, 8));
+  ASSERT_EQ(RunBody([] {
+              FileName = "PICTURE.GIF";
+              QuickZoom = false;
+              return DrawInformationScreen();
+            }),
+            0);
+  EXPECT_EQ(Row(18), std::string(21, ' ') + "║ NOT ENOUGH MEMORY FOR QUICK ZOOM!  ║" + std::string(21, ' '));
+}
+
+TEST_F(InformationScreenTest, A640By480PictureHasNoQuickZoomBox) {
+  WriteFile("BIG.GIF", PlainGif(640, 480, 4));
+  ASSERT_EQ(RunBody([] {
+              FileName = "BIG.GIF";
+              QuickZoom = true;
+              return DrawInformationScreen();
+            }),
+            0);
+  testing::ExpectScreenMatchesGolden(Screen(), "information_640x480");
+  EXPECT_FALSE(McgaMode);
+}
+
+TEST_F(InformationScreenTest, AFourDigitSizePushesTheFrameDownOneCharacter) {
+  WriteFile("WIDE.GIF", PlainGif(1024, 768, 1));
+  ASSERT_EQ(RunBody([] {
+              FileName = "WIDE.GIF";
+              return DrawInformationScreen();
+            }),
+            0);
+  EXPECT_EQ(CodeAt(1, 5), 0xBA);  // the size row's closing side
+  EXPECT_EQ(CodeAt(2, 5), 0xC8);  // the bottom line follows from column 2
+  EXPECT_EQ(CodeAt(1, 6), 0xBC);  // and ends at column 1 of row 6
+  EXPECT_EQ(CodeAt(1, 7), 0xC9);  // the key box still begins on row 7
+}
+
+class ProgramEndTest : public ProgramTest {};
+
+TEST_F(ProgramEndTest, WithoutAVgaThePictureIsRefusedWithExitCodeOne) {
+  WriteFile("PICTURE.GIF", PlainGif(16, 16, 2));
+  frontend_.SetHasVga(false);
+  int code = RunBody([] {
+    FileName = "PICTURE.GIF";
+    if (DrawInformationScreen() != 0) return 2;
+    if (!OpenGifFile()) return 3;
+    ReadGifHeader();
+    ReadColorTable();
+    ReadImageDescriptor();
+    DecodeImage();
+    return 4;
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Text);
+  EXPECT_EQ(Row(25).substr(0, 61), "Graphics Error... VGA card is required to view GIF graphics. ");
+  EXPECT_EQ(AttributeAt(1, 25) & 15, 12);
+}
+
+TEST_F(ProgramEndTest, AFileThatEndsInItsHeaderGivesTheRunTimeErrorReport) {
+  std::vector<std::uint8_t> gif = PlainGif(8, 8, 1);
+  gif.resize(10);
+  WriteFile("CUT.GIF", gif);
+  int code = RunBody([] {
+    FileName = "CUT.GIF";
+    return DrawInformationScreen();
+  });
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(frontend_.FinalWords().substr(0, 21), "Runtime error 100 at ");
+}
+
+// A picture "on the screen" for the picture loop: the palette as the file
+// gave it, a changed working palette, and the 256-colour or a 16-colour mode.
+template <bool kMcga>
+int PictureLoopOnAPicture() {
+  ColorCount = 16;
+  McgaMode = kMcga;
+  for (int i = 0; i < 16; ++i) FilePalette[i] = {std::uint8_t(i * 4), std::uint8_t(63 - i * 4), 7};
+  Palette = FilePalette;
+  Palette[3] = {1, 2, 3};
+  EightColors = true;
+  if (kMcga) {
+    SetVideoMode(pc::kMcgaVideoMode);
+  } else {
+    pc::SetGraphMode(1);
+  }
+  LoadPalette();
+  RunPictureLoop();
+  return 0;
+}
+
+class PictureLoopTest : public ProgramTest {};
+
+TEST_F(PictureLoopTest, RestoreKeyAndItsExtendedTwinBringBackTheFilesColours) {
+  for (const std::string keys : {std::string("c\x1b"), std::string("C\x1b"), testing::Extended(0x43) + "\x1b"}) {
+    SCOPED_TRACE(keys);
+    RunBody(PictureLoopOnAPicture<true>, keys);
+    EXPECT_EQ(Palette, FilePalette);
+    EXPECT_FALSE(EightColors);
+    EXPECT_EQ(pc::CurrentDisplay().colour_registers[3 * 3], FilePalette[3].red);
+    EXPECT_EQ(pc::CurrentDisplay().colour_registers[3 * 3 + 1], FilePalette[3].green);
+  }
+}
+
+TEST_F(PictureLoopTest, RestoreInASixteenColourModeLoadsThePaletteRegisters) {
+  RunBody(PictureLoopOnAPicture<false>, "C\x1b");
+  EXPECT_EQ(pc::CurrentDisplay().ega_palette[3], EgaColorCode(FilePalette[3].red, FilePalette[3].green, 7));
+}
+
+TEST_F(PictureLoopTest, ZoomWithoutAScreenCopyIsRefusedWithABeep) {
+  RunBody(PictureLoopOnAPicture<true>, "z\x1b");
+  ASSERT_EQ(frontend_.Tones().size(), 1u);
+  EXPECT_EQ(frontend_.Tones()[0].hertz, 440);
+  EXPECT_EQ(frontend_.Tones()[0].duration_ms, 50);
+}
+
+TEST_F(PictureLoopTest, TheMcgaKeysDoNothingInASixteenColourPicture) {
+  RunBody(PictureLoopOnAPicture<false>, "zZeE8d\x1b");
+  EXPECT_TRUE(frontend_.Tones().empty());
+  EXPECT_TRUE(EightColors);
+  EXPECT_FALSE(last_exit_.input_ended);
+}
+
+}  // namespace
+}  // namespace rastron
