@@ -7,11 +7,13 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the front-ends need.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	libpng-dev zlib1g-dev libncurses-dev libchafa-dev libsdl2-dev libgif-dev \
-	console-setup-linux clang libclang-rt-dev tmux xvfb xdotool x11-apps hp2xx imagemagick python3-pil
+	console-setup-linux dpkg-dev clang libclang-rt-dev tmux xvfb xdotool x11-apps hp2xx imagemagick python3-pil
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps configure clean
+PREFIX ?= /usr/local
+
+.PHONY: all build run test deps configure clean install package man
 
 all: build
 
@@ -30,11 +32,22 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Starts in the current directory; where it holds no GIF file, in samples/.
 run: deps build
-	./$(BUILD)/rastron
+	@if ls | grep -qi '\.gif$$'; then ./$(BUILD)/rastron; else cd samples && ../$(BUILD)/rastron; fi
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack
+
+# The manual page is kept generated in the repository; this remakes it.
+man:
+	pandoc -s -t man docs/rastron.1.md -o docs/rastron.1
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
