@@ -198,7 +198,7 @@ int PictureLoopOnAPicture() {
 class PictureLoopTest : public ProgramTest {};
 
 TEST_F(PictureLoopTest, RestoreKeyAndItsExtendedTwinBringBackTheFilesColours) {
-  for (const std::string keys : {std::string("c\x1b"), std::string("C\x1b"), testing::Extended(0x43) + "\x1b"}) {
+  for (const std::string& keys : {std::string("c\x1b"), std::string("C\x1b"), testing::Extended(0x43) + "\x1b"}) {
     SCOPED_TRACE(keys);
     RunBody(PictureLoopOnAPicture<true>, keys);
     EXPECT_EQ(Palette, FilePalette);
