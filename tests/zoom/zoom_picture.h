@@ -50,11 +50,13 @@ inline void SetAsideBlocks() {
 inline void DrawZoomPicture() {
   SetVideoMode(pc::kMcgaVideoMode);
   McgaMode = true;
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * 320);
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * 320);
   ScreenRowsReady = true;
   auto video = pc::VideoMemory();
   for (int y = 0; y < pc::kMcgaHeight; ++y) {
-    for (int x = 0; x < pc::kMcgaWidth; ++x) video[static_cast<std::size_t>(y * 320 + x)] = PicturePixel(PictureCoding, x, y);
+    for (int x = 0; x < pc::kMcgaWidth; ++x)
+      video[static_cast<std::size_t>(y * 320 + x)] = PicturePixel(PictureCoding, x, y);
   }
 }
 

@@ -81,7 +81,10 @@ TEST_F(ZoomViewTest, EachViewShowsThePictureWindowOfItsCentreAndLevel) {
       {"level 4 at X = 10, - to level 3 moves the centre to 20", three_up + Extended(kHome) + "-", 3, 0, 0},
       {"the clamped centre is kept: a step right after it", three_up + Extended(kHome) + "-" + Extended(kRight), 3, 4,
        0},
-      {"presses toward an edge do not pile up", "4444" "6", 1, 40, 50},
+      {"presses toward an edge do not pile up",
+       "4444"
+       "6",
+       1, 40, 50},
       {"arrows step by 4", Extended(kRight) + Extended(kDown) + Extended(kDown), 1, 84, 58},
       {"arrows left and up", Extended(kLeft) + Extended(0x48), 1, 76, 46},
       {"digits step by 40 at every level", "+62", 2, 160, 115},
@@ -111,7 +114,13 @@ TEST_F(ZoomViewTest, PlusAtSixteenTimesIsRefusedWithTheTone) {
 
 // Level-1 centres, the corners and the middle among them.
 constexpr std::array<std::array<std::int16_t, 2>, 7> kLevelOneCentres{{
-    {80, 50}, {240, 150}, {80, 150}, {240, 50}, {160, 100}, {81, 51}, {123, 149},
+    {80, 50},
+    {240, 150},
+    {80, 150},
+    {240, 50},
+    {160, 100},
+    {81, 51},
+    {123, 149},
 }};
 
 TEST_F(ZoomViewTest, QuickTwoTimesViewIsTheComputedOnePixelForPixel) {
