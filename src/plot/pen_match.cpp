@@ -1,0 +1,74 @@
+// Pen matching and plot file set-up: the names of the plot files, the HP-GL
+// set-up line and the table of which colours each pen draws.
+#include "platform/pc.h"
+#include "plot/plot.h"
+#include "shell/state.h"
+
+namespace rastron {
+
+std::array<std::array<bool, 256>, kPenTotal> PenMatch{};
+
+namespace {
+
+// The last character of the name of each plot file, by the number of files
+// finished before it: RX1 to RX6, and RX7 for a seventh file (one pen per
+// file with all seven pens used).
+constexpr std::array<char, kPenTotal> PlotFileDigits{'1', '2', '3', '4', '5', '6', '7'};
+
+// The extension the first plot file gets in place of the picture's.
+constexpr std::string_view kFirstPlotExtension = "RX1";
+
+// The HP-GL set-up line of each plot mode: initialise, then scale the page.
+constexpr std::string_view kSetUpSingleStroke = "IN;SC0,320,0,200;";
+constexpr std::string_view kSetUpDoubleStroke = "IN;SC0,320,0,400;";
+constexpr std::string_view kSetUpHalfPage = "IN;RO90;IP;IW;SC0,320,0,400;";
+constexpr std::string_view kSetUpQuarterPage = "IN;SC0,640,0,400;";
+
+std::string_view SetUpLine() {
+  if (DoubleStroke) return kSetUpDoubleStroke;
+  if (QuarterPage) return kSetUpQuarterPage;
+  if (HalfPage) return kSetUpHalfPage;
+  return kSetUpSingleStroke;
+}
+
+// Matches every colour of the picture against every pen, exactly.
+void BuildPenMatch() {
+  for (int pen = 0; pen < kPenTotal; ++pen) {
+    for (int c = 0; c < ColorCount; ++c) {
+      PenMatch[pen][static_cast<std::size_t>(c)] = Palette[static_cast<std::size_t>(c)] == PenColors[pen];
+    }
+  }
+}
+
+}  // namespace
+
+void MakeFirstPlotFileName(std::string& name) {
+  // A name with an extension (a dot after its first character) loses what
+  // follows the last dot; a name without one gets a dot.
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    name += '.';
+  } else {
+    name.resize(dot + 1);
+  }
+  name += kFirstPlotExtension;
+}
+
+void MakeNextPlotFileName(std::string& name, int index) { name.back() = PlotFileDigits[static_cast<std::size_t>(index)]; }
+
+bool MatchPens() {
+  MakeFirstPlotFileName(FileName);
+  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
+  pc::WriteTextLine(PlotFile, SetUpLine());
+  BuildPenMatch();
+  return true;
+}
+
+bool PenUsed(std::uint8_t pen) {
+  for (int c = 0; c < ColorCount; ++c) {
+    if (PenMatch[pen][static_cast<std::size_t>(c)]) return true;
+  }
+  return false;
+}
+
+}  // namespace rastron
