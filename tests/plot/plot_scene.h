@@ -109,6 +109,19 @@ inline std::string DialogKeys(int pens, int mode, int shown_pens = 6, int shown_
   return keys;
 }
 
+// The picture of the worked example: entry 0 black, entry 2 red, the rest
+// white; white everywhere but a red strip on row 0, a black row 5 and a black
+// pixel in the bottom-right corner.
+inline PlotScene ExamplePicture() {
+  PlotScene scene;
+  scene.colours.assign(16, kWhite);
+  scene.colours[0] = kBlack;
+  scene.colours[2] = kRed;
+  scene.background = 1;
+  scene.strips = {{10, 0, 3, 2}, {0, 5, 320, 0}, {319, 199, 1, 0}};
+  return scene;
+}
+
 // Lines joined with CR LF, each line ended by it.
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;

@@ -18,19 +18,6 @@ constexpr std::uint8_t kWhiteOnBlack = 0x0F;
 constexpr std::uint8_t kYellowOnRed = 0x4E;
 constexpr std::uint8_t kWhiteOnRed = 0x4F;
 
-// The picture of the worked example: entry 0 black, entry 2 red, the rest
-// white; white everywhere but a red strip on row 0, a black row 5 and a black
-// pixel in the bottom-right corner.
-PlotScene ExamplePicture() {
-  PlotScene scene;
-  scene.colours.assign(16, kWhite);
-  scene.colours[0] = kBlack;
-  scene.colours[2] = kRed;
-  scene.background = 1;
-  scene.strips = {{10, 0, 3, 2}, {0, 5, 320, 0}, {319, 199, 1, 0}};
-  return scene;
-}
-
 // A picture with one short strip of each pen's colour: pen p at column 10p
 // of row p, two pixels long; entry 7 is white and fills the rest.
 PlotScene SevenPenPicture() {
