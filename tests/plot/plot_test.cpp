@@ -364,7 +364,7 @@ TEST_F(PlotTest, SecondPlotInOneViewing) {
   EXPECT_EQ(Row(4).substr(44, 1), "1");
   EXPECT_EQ(AttributeAt(1, 2), kYellowOnRed);
   EXPECT_EQ(AttributeAt(80, 25), kYellowOnRed);
-  EXPECT_EQ(AttributeAt(45, 4), 0x4F);
+  EXPECT_EQ(AttributeAt(45, 4), kWhiteOnRed);
 
   // Both plots: the second one, with 8 pens, puts both pens in RX1 again.
   ASSERT_EQ(Plot(scene, DialogKeys(1, 0) + DialogKeys(8, 0, 1, 0)), kPlotsDone);
