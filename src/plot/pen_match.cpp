@@ -54,7 +54,9 @@ void MakeFirstPlotFileName(std::string& name) {
   name += kFirstPlotExtension;
 }
 
-void MakeNextPlotFileName(std::string& name, int index) { name.back() = PlotFileDigits[static_cast<std::size_t>(index)]; }
+void MakeNextPlotFileName(std::string& name, int index) {
+  name.back() = PlotFileDigits[static_cast<std::size_t>(index)];
+}
 
 bool MatchPens() {
   MakeFirstPlotFileName(FileName);

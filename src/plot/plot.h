@@ -15,7 +15,13 @@ constexpr int kPenTotal = 7;
 
 // The colour of each pen, on the 6-bit scale of the reduced palette.
 constexpr std::array<RgbTriple, kPenTotal> PenColors{{
-    {0, 0, 0}, {0, 0, 63}, {0, 63, 0}, {0, 63, 63}, {63, 0, 0}, {63, 0, 63}, {63, 63, 0},
+    {0, 0, 0},
+    {0, 0, 63},
+    {0, 63, 0},
+    {0, 63, 63},
+    {63, 0, 0},
+    {63, 0, 63},
+    {63, 63, 0},
 }};
 // The name of each pen, in the order the pens are plotted.
 constexpr std::array<std::string_view, kPenTotal> PenColorNames{

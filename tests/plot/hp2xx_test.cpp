@@ -45,7 +45,8 @@ Bitmap ReadPbm(const std::filesystem::path& path) {
   std::vector<char> row(static_cast<std::size_t>(row_bytes));
   for (int y = 0; y < bitmap.height; ++y) {
     in.read(row.data(), row_bytes);
-    for (int x = 0; x < bitmap.width; ++x) bitmap.ink.push_back((row[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1);
+    for (int x = 0; x < bitmap.width; ++x)
+      bitmap.ink.push_back((row[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1);
   }
   return bitmap;
 }
@@ -142,8 +143,7 @@ class Hp2xxTest : public ProgramTest {
     for (std::size_t i = 0; i < used.size(); ++i) {
       const std::filesystem::path file = directory_ / ("PICTURE.RX" + std::to_string(i / pens + 1));
       const int slot = static_cast<int>(i % pens) + 1;
-      SCOPED_TRACE(file.filename().string() + " SP" + std::to_string(slot) + " " +
-                   std::string(PenColorNames[used[i]]));
+      SCOPED_TRACE(file.filename().string() + " SP" + std::to_string(slot) + " " + std::string(PenColorNames[used[i]]));
       ASSERT_TRUE(std::filesystem::exists(file));
       const std::filesystem::path sent = AsThePlotterSeesIt(file, directory_ / "PICTURE.RX1");
       const Mismatch m = ComparePen(RenderPen(sent, slot), scene, pixels, used[i], mode == 1);

@@ -121,7 +121,10 @@ TEST_F(PlotTest, WorkedExampleScreenUnderThePenOrder) {
   ASSERT_EQ(Plot(scene, "\r\r "), 0);
   EXPECT_EQ(Row(24).substr(0, 65), "Plotting...Black...Blue...Green...Cyan...Red...Violet...Yellow...");
   EXPECT_EQ(AttributeAt(1, 24), kYellowOnBlack);
-  ExpectPenOrderBoxes(" Pen Order >>> \xFE" "Black \xFE" "Red ");
+  ExpectPenOrderBoxes(
+      " Pen Order >>> \xFE"
+      "Black \xFE"
+      "Red ");
   EXPECT_EQ(CodeAt(26, 12), 0xC9);
   ExpectScreenMatchesGolden(Screen(), "plot_pen_order");
 }
@@ -187,32 +190,48 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
   };
   const PlotScene seven = SevenPenPicture();
   const PlotScene example = ExamplePicture();
-  const std::vector<std::string> example_runs = {
-      "SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;", "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
+  const std::vector<std::string> example_runs = {"SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;",
+                                                 "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
   auto with_set_up = [&](const std::string& line) {
     std::vector<std::string> lines{line};
     lines.insert(lines.end(), example_runs.begin(), example_runs.end());
     return lines;
   };
-  const std::string example_order = " Pen Order >>> \xFE" "Black \xFE" "Red ";
+  const std::string example_order =
+      " Pen Order >>> \xFE"
+      "Black \xFE"
+      "Red ";
   const Case kCases[] = {
-      {"no pen used", &all_white, 6, 0, {{"PICTURE.RX1", {"IN;SC0,320,0,200;", "SP0;"}}}, {"PICTURE.RX2"},
+      {"no pen used",
+       &all_white,
+       6,
+       0,
+       {{"PICTURE.RX1", {"IN;SC0,320,0,200;", "SP0;"}}},
+       {"PICTURE.RX2"},
        " Pen Order >>> "},
       {"all seven pens, 6 per file", &seven, 6, 0, SevenPenFiles(6), {"PICTURE.RX3"}, kAllSevenPenOrder},
       {"all seven pens, 7 per file", &seven, 7, 0, SevenPenFiles(7), {"PICTURE.RX2"}, kAllSevenPenOrder},
       {"all seven pens, 8 per file", &seven, 8, 0, SevenPenFiles(8), {"PICTURE.RX2"}, kAllSevenPenOrder},
       {"all seven pens, 3 per file", &seven, 3, 0, SevenPenFiles(3), {"PICTURE.RX4"}, kAllSevenPenOrder},
-      {"all seven pens, 1 per file: a seventh file RX7", &seven, 1, 0, SevenPenFiles(1), {"PICTURE.RX8"},
+      {"all seven pens, 1 per file: a seventh file RX7",
+       &seven,
+       1,
+       0,
+       SevenPenFiles(1),
+       {"PICTURE.RX8"},
        kAllSevenPenOrder},
       {"no black: the first used pen is SP1",
        &no_black,
        2,
        0,
-       {{"PICTURE.RX1", {"IN;SC0,320,0,200;", "SP1;", "PA0,200;PD;PA1,200;PU;", "SP2;", "PA0,199;PD;PA1,199;PU;",
-                         "SP0;"}},
+       {{"PICTURE.RX1",
+         {"IN;SC0,320,0,200;", "SP1;", "PA0,200;PD;PA1,200;PU;", "SP2;", "PA0,199;PD;PA1,199;PU;", "SP0;"}},
         {"PICTURE.RX2", {"SP1;", "PA0,198;PD;PA1,198;PU;", "SP0;"}}},
        {"PICTURE.RX3"},
-       " Pen Order >>> \xFE" "Blue \xFE" "Green \xFE" "Red "},
+       " Pen Order >>> \xFE"
+       "Blue \xFE"
+       "Green \xFE"
+       "Red "},
       {"runs on a row and to the right edge",
        &runs,
        6,
@@ -221,21 +240,26 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
          {"IN;SC0,320,0,200;", "SP1;", "PA0,193;PD;PA3,193;PU;", "PA5,193;PD;PA6,193;PU;", "PA317,193;PD;PA320,193;PU;",
           "SP2;", "PA3,193;PD;PA5,193;PU;", "PA0,192;PD;PA320,192;PU;", "SP0;"}}},
        {"PICTURE.RX2"},
-       " Pen Order >>> \xFE" "Black \xFE" "Blue "},
+       " Pen Order >>> \xFE"
+       "Black \xFE"
+       "Blue "},
       {"a pen matched by an entry no pixel uses",
        &unused_entry,
        6,
        0,
        {{"PICTURE.RX1", {"IN;SC0,320,0,200;", "SP1;", "PA4,200;PD;PA5,200;PU;", "SP2;", "SP0;"}}},
        {},
-       " Pen Order >>> \xFE" "Black \xFE" "Blue "},
+       " Pen Order >>> \xFE"
+       "Black \xFE"
+       "Blue "},
       {"pixels beyond the colour table",
        &beyond_table,
        6,
        0,
        {{"PICTURE.RX1", {"IN;SC0,320,0,200;", "SP1;", "PA0,200;PD;PA5,200;PU;", "SP0;"}}},
        {},
-       " Pen Order >>> \xFE" "Black "},
+       " Pen Order >>> \xFE"
+       "Black "},
       {"half page", &example, 6, 2, {{"PICTURE.RX1", with_set_up("IN;RO90;IP;IW;SC0,320,0,400;")}}, {}, example_order},
       {"quarter page", &example, 6, 3, {{"PICTURE.RX1", with_set_up("IN;SC0,640,0,400;")}}, {}, example_order},
   };
