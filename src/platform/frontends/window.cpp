@@ -1,8 +1,289 @@
-// The window front-end (not built in yet).
+// The window front-end: the display drawn in a desktop window through SDL,
+// with the keyboard and the speaker.
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/window_keys.h"
+#include "platform/render.h"
 
 namespace rastron::pc {
+namespace {
 
-std::unique_ptr<Frontend> MakeWindowFrontend() { return nullptr; }
+// The window opens at the largest whole multiple of 640 by 480 pixels that
+// fits on the desktop, at least once.
+constexpr int kBaseWidth = 640;
+constexpr int kBaseHeight = 480;
+// The text cursor lights and darkens every 8 frames of the VGA's 70 Hz text
+// mode: a phase lasts 8000 / 70 ms, about 114 ms.
+constexpr std::int64_t kCursorPhaseFrames = 8;
+constexpr std::int64_t kFramesPerSecond = 70;
+// How often, at most, a look at the keyboard that does not wait also checks
+// the display for changes.
+constexpr int kBusyRefreshMs = 16;
+
+// The largest rectangle of a VGA monitor's 4:3 shape inside a window of
+// width by height, centred.
+SDL_Rect MonitorArea(int width, int height) {
+  int area_width = std::min(width, height * 4 / 3);
+  int area_height = std::min(height, width * 3 / 4);
+  return SDL_Rect{(width - area_width) / 2, (height - area_height) / 2, area_width, area_height};
+}
+
+// The desktop displays the session names, for the message when none opens.
+std::string DesktopNames() {
+  auto value = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(name) + "=" + (v != nullptr ? v : "");
+  };
+  return value("DISPLAY") + ", " + value("WAYLAND_DISPLAY");
+}
+
+int InitialScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
+}
+
+// Whether two displays show the same picture (the cursor's phase apart).
+bool SameDisplay(const Display& a, const Display& b) {
+  if (a.mode != b.mode) return false;
+  switch (a.mode) {
+    case VideoMode::Text:
+      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
+             a.cursor_row == b.cursor_row;
+    case VideoMode::Mcga256:
+      return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
+    case VideoMode::Ega16:
+      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
+             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(), static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
+  }
+  return false;
+}
+
+class WindowFrontend final : public Frontend {
+ public:
+  bool Open(std::string& why) override;
+  void Close(const Display& display, std::string_view final_words) override;
+  void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
+  std::int64_t Now() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+  void Speaker(int hertz) override { SetSpeaker(hertz); }
+
+ private:
+  bool CursorLit() const;
+  int MsToNextCursorPhase(const Display& display) const;
+  bool HandleEvent(const SDL_Event& event, KeyboardBuffer& keys);
+  void ToggleFullScreen();
+  void Present(const Display& display);
+  void DrawFrame(const Display& display, bool cursor_on);
+  void SaveShot(const Display& display);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  // The display as last presented, and the cursor's phase then.
+  Display shown_;
+  bool shown_cursor_lit_ = false;
+  // Nothing presented yet, or the window was uncovered or resized.
+  bool needs_redraw_ = true;
+  std::int64_t last_busy_look_ms_ = -kBusyRefreshMs;
+  std::int64_t last_poll_ms_ = -1;
+  // Where RASTRON_WINDOW_SHOT asks for a PNG of the window at each key wait.
+  std::string shot_directory_;
+  int shots_ = 0;
+};
+
+// The drawn image, reused for every frame.
+Image Frame;
+
+bool WindowFrontend::Open(std::string& why) {
+  // Only a desktop's display will do, not SDL's off-screen or console
+  // drivers, unless the user names one.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + ")";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  int scale = InitialScale();
+  window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
+  }
+  if (texture_ == nullptr) {
+    why = std::string("cannot open a window: ") + SDL_GetError();
+    Close(shown_, {});
+    return false;
+  }
+  SDL_StartTextInput();
+  OpenSpeaker();
+  if (const char* directory = std::getenv("RASTRON_WINDOW_SHOT"); directory != nullptr && *directory != '\0') {
+    shot_directory_ = directory;
+  }
+  return true;
+}
+
+void WindowFrontend::Close(const Display& /*display*/, std::string_view final_words) {
+  CloseSpeaker();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The cursor's phase number at a moment: even while lit.
+std::int64_t CursorPhaseAt(std::int64_t ms) { return ms * kFramesPerSecond / (1000 * kCursorPhaseFrames); }
+
+bool WindowFrontend::CursorLit() const { return CursorPhaseAt(static_cast<std::int64_t>(SDL_GetTicks64())) % 2 == 0; }
+
+// How long the window may sleep before the cursor must be drawn in its other
+// phase; -1 when no cursor blinks.
+int WindowFrontend::MsToNextCursorPhase(const Display& display) const {
+  if (!display.CursorVisible()) return -1;
+  auto now = static_cast<std::int64_t>(SDL_GetTicks64());
+  std::int64_t scale = 1000 * kCursorPhaseFrames;
+  std::int64_t next = ((CursorPhaseAt(now) + 1) * scale + kFramesPerSecond - 1) / kFramesPerSecond;
+  return static_cast<int>(next - now);
+}
+
+// Shows the display if it differs from what the window shows; keys typed
+// meanwhile wait in SDL's queue and are moved into keys in the order typed.
+// A look that does not wait returns at once when the last was under a
+// millisecond ago, and checks the display only every kBusyRefreshMs.
+void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  std::int64_t start = Now();
+  if (wait_ms == 0 && start == last_poll_ms_) return;
+  last_poll_ms_ = start;
+  bool typed = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+  if (wait_ms == 0) {
+    if (start - last_busy_look_ms_ >= kBusyRefreshMs) {
+      last_busy_look_ms_ = start;
+      Present(display);
+    }
+    return;
+  }
+  bool shot_taken = false;
+  for (;;) {
+    Present(display);
+    if (wait_ms == kWaitForKey && !keys.Empty()) return;
+    std::int64_t left = wait_ms == kWaitForKey ? -1 : start + wait_ms - Now();
+    if (wait_ms != kWaitForKey && (typed || left <= 0)) return;
+    if (wait_ms == kWaitForKey && !shot_taken && !shot_directory_.empty()) {
+      SaveShot(display);
+      shot_taken = true;
+    }
+    int timeout = MsToNextCursorPhase(display);
+    if (left >= 0) timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
+    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+      typed |= HandleEvent(event, keys);
+      while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+    }
+  }
+}
+
+// One event: true when it typed a key. Closing the window ends the program.
+bool WindowFrontend::HandleEvent(const SDL_Event& event, KeyboardBuffer& keys) {
+  switch (event.type) {
+    case SDL_QUIT: throw ProgramExit{0, {}, false};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0, {}, false};
+      needs_redraw_ = true;
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: needs_redraw_ = true; return false;
+    case SDL_KEYDOWN:
+      if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT) != 0) {
+        if (event.key.repeat == 0) ToggleFullScreen();
+        return false;
+      }
+      return PushKeyPress(event.key.keysym, keys);
+    case SDL_TEXTINPUT: {
+      bool was_empty = keys.Empty();
+      PushTypedText(event.text.text, keys);
+      return !was_empty || !keys.Empty();
+    }
+    default: return false;
+  }
+}
+
+void WindowFrontend::ToggleFullScreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needs_redraw_ = true;
+}
+
+// Draws and presents the display when it, or the cursor's phase, changed
+// since the last frame, or the window needs it drawn again.
+void WindowFrontend::Present(const Display& display) {
+  bool lit = CursorLit();
+  bool cursor_matters = display.CursorVisible();
+  if (!needs_redraw_ && SameDisplay(display, shown_) && (!cursor_matters || lit == shown_cursor_lit_)) return;
+  DrawFrame(display, lit);
+  SDL_RenderPresent(renderer_);
+  shown_ = display;
+  shown_cursor_lit_ = lit;
+  needs_redraw_ = false;
+}
+
+// Renders the display into the back buffer: the picture scaled with sharp
+// pixels to the 4:3 area, black bars around it.
+void WindowFrontend::DrawFrame(const Display& display, bool cursor_on) {
+  RenderDisplay(display, Frame, cursor_on);
+  SDL_Rect source{0, 0, Frame.width, Frame.height};
+  SDL_UpdateTexture(texture_, &source, Frame.pixels.data(), Frame.width * static_cast<int>(sizeof(std::uint32_t)));
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_Rect area = MonitorArea(width, height);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &source, &area);
+}
+
+// Writes what the window shows, drawn with the cursor lit, as the next
+// numbered PNG of the shot directory (a debugging aid, and the tests' view
+// of the window).
+void WindowFrontend::SaveShot(const Display& display) {
+  DrawFrame(display, true);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  static std::vector<std::uint8_t> rgb;
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGB;
+    std::string path = shot_directory_ + name.data();
+    png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), width * 3, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+  needs_redraw_ = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeWindowFrontend() { return std::make_unique<WindowFrontend>(); }
 
 }  // namespace rastron::pc

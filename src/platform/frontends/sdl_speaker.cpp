@@ -1,0 +1,122 @@
+// The PC speaker through SDL audio: square waves that begin and end at the
+// moments they are switched, whatever the audio buffer's size.
+#include "platform/frontends/sdl_speaker.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+namespace rastron::pc {
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kBufferSamples = 512;
+// The square wave's height, well below full scale.
+constexpr float kAmplitude = 0.15f;
+
+// A switch of the speaker: the frequency from then on and when it happened
+// on the performance counter.
+struct SpeakerChange {
+  int hertz = 0;
+  Uint64 counter = 0;
+};
+
+// The audio device, 0 when there is none.
+SDL_AudioDeviceID Device = 0;
+// Switches not yet reached by the sample stream, in order (shared with the
+// audio thread under the device lock).
+std::array<SpeakerChange, 64> Changes{};
+std::size_t ChangeHead = 0;
+std::size_t ChangeCount = 0;
+// The sample stream's clock: the sample that sounds the moment AnchorCounter
+// was read, set again whenever the speaker is silent and nothing is pending.
+std::int64_t AnchorSample = 0;
+Uint64 AnchorCounter = 0;
+// The number of the next sample the audio thread writes.
+std::int64_t NextSample = 0;
+// What the stream plays now, and where in its period the wave is.
+int PlayingHertz = 0;
+double Phase = 0.0;
+
+std::int64_t SampleAt(Uint64 counter) {
+  auto elapsed = static_cast<double>(static_cast<std::int64_t>(counter - AnchorCounter));
+  return AnchorSample + static_cast<std::int64_t>(elapsed * kSampleRate / static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+// Takes the next pending change that falls on or before sample, if any.
+bool TakeChangeDue(std::int64_t sample) {
+  if (ChangeCount == 0 || SampleAt(Changes[ChangeHead].counter) > sample) return false;
+  PlayingHertz = Changes[ChangeHead].hertz;
+  ChangeHead = (ChangeHead + 1) % Changes.size();
+  --ChangeCount;
+  return true;
+}
+
+float NextWaveSample() {
+  if (PlayingHertz <= 0 || PlayingHertz * 2 > kSampleRate) return 0.0f;
+  Phase += static_cast<double>(PlayingHertz) / kSampleRate;
+  if (Phase >= 1.0) Phase -= 1.0;
+  return Phase < 0.5 ? kAmplitude : -kAmplitude;
+}
+
+// Fills one buffer of the stream. A change made now lands one buffer after
+// the buffer being written, so the latency is one buffer and durations are
+// exact to the sample.
+void FillAudio(void* /*user*/, Uint8* stream, int length) {
+  auto* out = reinterpret_cast<float*>(stream);
+  int count = length / static_cast<int>(sizeof(float));
+  if (ChangeCount == 0 && PlayingHertz == 0) {
+    AnchorCounter = SDL_GetPerformanceCounter();
+    AnchorSample = NextSample + count;
+  }
+  for (int i = 0; i < count; ++i, ++NextSample) {
+    while (TakeChangeDue(NextSample)) {
+    }
+    out[i] = NextWaveSample();
+  }
+}
+
+}  // namespace
+
+bool OpenSpeaker() {
+  if (Device != 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = FillAudio;
+  SDL_AudioSpec got{};
+  Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+  if (Device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  ChangeHead = ChangeCount = 0;
+  PlayingHertz = 0;
+  NextSample = AnchorSample = 0;
+  AnchorCounter = SDL_GetPerformanceCounter();
+  SDL_PauseAudioDevice(Device, 0);
+  return true;
+}
+
+void SetSpeaker(int hertz) {
+  if (Device == 0) return;
+  SDL_LockAudioDevice(Device);
+  if (ChangeCount < Changes.size()) {
+    Changes[(ChangeHead + ChangeCount) % Changes.size()] = SpeakerChange{hertz, SDL_GetPerformanceCounter()};
+    ++ChangeCount;
+  }
+  SDL_UnlockAudioDevice(Device);
+}
+
+void CloseSpeaker() {
+  if (Device == 0) return;
+  SDL_CloseAudioDevice(Device);
+  Device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace rastron::pc
