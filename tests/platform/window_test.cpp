@@ -1,0 +1,349 @@
+// The window front-end on a real X server (Xvfb): what the window shows next
+// to the renderer's image, the key codes of keys typed with xdotool, closing
+// the window, and the whole program in a window next to its headless run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/frontends/frontends.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+
+extern char** environ;
+
+namespace rastron::pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An RGB picture read from a PNG file, 0x00RRGGBB per pixel.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+bool ReadPng(const fs::path& path, Picture& picture) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_BGRA;
+  picture.width = static_cast<int>(png.width);
+  picture.height = static_cast<int>(png.height);
+  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
+  if (png_image_finish_read(&png, nullptr, picture.pixels.data(), 0, nullptr) == 0) return false;
+  for (std::uint32_t& p : picture.pixels) p &= 0xFFFFFF;
+  return true;
+}
+
+// The output of a shell command, its last line end removed.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 256> chunk{};
+    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool OnPath(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The first X window called RASTRON, in decimal; empty when there is none.
+std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }
+
+// Compares what the window shows with the renderer's image: the image must
+// fill the largest 4:3 area of the window, centred, with black around it.
+// Each image pixel is looked at in the middle of the block it is scaled to.
+void ExpectWindowShows(const Picture& window, const Picture& image) {
+  int area_width = std::min(window.width, window.height * 4 / 3);
+  int area_height = std::min(window.height, window.width * 3 / 4);
+  int left = (window.width - area_width) / 2, top = (window.height - area_height) / 2;
+  int wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      int wx = left + (2 * x + 1) * area_width / (2 * image.width);
+      int wy = top + (2 * y + 1) * area_height / (2 * image.height);
+      if (window.At(wx, wy) != image.At(x, y) && ++wrong <= 5) {
+        ADD_FAILURE() << "image pixel " << x << "," << y << " is " << std::hex << image.At(x, y)
+                      << " but the window shows " << window.At(wx, wy);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels that differ";
+  if (left > 0) {
+    EXPECT_EQ(window.At(left / 2, window.height / 2), 0u) << "the bar left of the picture";
+  }
+  if (top > 0) {
+    EXPECT_EQ(window.At(window.width / 2, top / 2), 0u) << "the bar above the picture";
+  }
+}
+
+Picture ImageAsPicture(const Image& image) {
+  Picture picture{image.width, image.height, {}};
+  picture.pixels.assign(image.pixels.begin(), image.pixels.begin() + image.width * image.height);
+  return picture;
+}
+
+// What the test bodies, run on the machine, hand back.
+std::vector<std::uint8_t> CodesRead;
+Picture WindowShot;
+Image RendererImage;
+bool BodyWentOn = false;
+std::string ShotPath;
+
+// Takes a picture of the window through the X server.
+void TakeWindowShot() {
+  Wait(150);  // lets the window present the display
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty()) << "no window called RASTRON";
+  ASSERT_EQ(std::system(("import -window " + id + " " + ShotPath).c_str()), 0);
+  ASSERT_TRUE(ReadPng(ShotPath, WindowShot));
+  RenderDisplay(CurrentDisplay(), RendererImage, true);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return;
+    std::array<int, 2> pipe_ends{};
+    if (pipe(pipe_ends.data()) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::array<char*, 9> argv{const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                              const_cast<char*>("-screen"), const_cast<char*>("0"),
+                              const_cast<char*>("1600x1200x24"), const_cast<char*>("-nolisten"),
+                              const_cast<char*>("tcp"), nullptr};
+    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) server_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    std::array<char, 16> number{};
+    ssize_t n = server_ != 0 ? read(pipe_ends[0], number.data(), number.size() - 1) : -1;
+    close(pipe_ends[0]);
+    if (n <= 0) return;
+    display_ = std::string(":") + std::string(number.data(), static_cast<std::size_t>(n));
+    while (!display_.empty() && display_.back() == '\n') display_.pop_back();
+  }
+
+  static void TearDownTestSuite() {
+    if (server_ != 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      server_ = 0;
+    }
+  }
+
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    directory_ = fs::temp_directory_path() / ("rastron_window_" + std::to_string(getpid()));
+    fs::create_directories(directory_);
+    ShotPath = (directory_ / "window.png").string();
+    CodesRead.clear();
+    BodyWentOn = false;
+    ASSERT_TRUE(LoadConsoleFont());
+  }
+
+  void TearDown() override {
+    if (!directory_.empty()) fs::remove_all(directory_);
+  }
+
+  // Opens the window front-end and runs body on it; returns the exit code.
+  static int RunInWindow(int (*body)()) {
+    auto frontend = MakeWindowFrontend();
+    std::string why;
+    if (frontend == nullptr || !frontend->Open(why)) {
+      ADD_FAILURE() << "the window does not open: " << why;
+      return -1;
+    }
+    return RunOpenedProgram(*frontend, body);
+  }
+
+  static inline pid_t server_ = 0;
+  static inline std::string display_;
+  fs::path directory_;
+};
+
+// ---------------------------------------------------------------- the picture
+
+int ShowColouredText() {
+  const std::array<std::uint8_t, 8> attributes{0x07, 0x1E, 0x4F, 0x70, 0x2A, 0x5D, 0x0C, 0x3B};
+  for (int row = 1; row <= kTextRows; ++row) {
+    SetTextColor(attributes[static_cast<std::size_t>(row % 8)] & 15);
+    SetTextBackground(attributes[static_cast<std::size_t>(row % 8)] >> 4);
+    GotoXY(1, row);
+    for (int column = 0; column < kTextColumns - (row == kTextRows); ++column) {
+      WriteChar(static_cast<std::uint8_t>((row * 80 + column) % 256));
+    }
+  }
+  BiosSetCursorShape(0x2708);
+  TakeWindowShot();
+  return 0;
+}
+
+int ShowMcgaFrame() {
+  BiosSetVideoMode(kMcgaVideoMode);
+  std::array<std::uint8_t, 768> registers{};
+  for (int i = 0; i < 256; ++i) {
+    registers[static_cast<std::size_t>(i * 3)] = static_cast<std::uint8_t>(i % 64);
+    registers[static_cast<std::size_t>(i * 3 + 1)] = static_cast<std::uint8_t>((i / 4) % 64);
+    registers[static_cast<std::size_t>(i * 3 + 2)] = static_cast<std::uint8_t>(63 - i % 64);
+  }
+  BiosSetColorRegisters(0, 256, registers);
+  auto memory = VideoMemory();
+  for (int y = 0; y < kMcgaHeight; ++y) {
+    for (int x = 0; x < kMcgaWidth; ++x) memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>((x ^ y) + x / 3);
+  }
+  TakeWindowShot();
+  return 0;
+}
+
+int ShowEgaFrame() {
+  int driver = kDetect, mode = 2;
+  InitGraph(driver, mode, "");
+  SetGraphMode(1);
+  for (int i = 0; i < 16; ++i) SetPalette(i, (i * 7) & 63);
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < kEgaWidth; ++x) PutPixel(x, y, (x / 5 + y / 7) & 15);
+  }
+  TakeWindowShot();
+  return 0;
+}
+
+// The window shows exactly what the renderer draws, in every mode, scaled to
+// the window's 4:3 area; after a resize to a wider window, black bars left
+// and right.
+TEST_F(WindowTest, ShowsWhatTheRendererDraws) {
+  struct Case {
+    const char* name;
+    int (*body)();
+  };
+  const std::array<Case, 3> kCases{{
+      {"text", ShowColouredText},
+      {"256 colours", ShowMcgaFrame},
+      {"16 colours, 640 by 350", ShowEgaFrame},
+  }};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunInWindow(c.body), 0);
+    EXPECT_EQ(WindowShot.width * 3, WindowShot.height * 4);
+    ExpectWindowShows(WindowShot, ImageAsPicture(RendererImage));
+  }
+}
+
+int ShowFrameInWideWindow() {
+  Wait(100);
+  std::string id = WindowId();
+  EXPECT_EQ(std::system(("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1500 900").c_str()), 0);
+  return ShowMcgaFrame();
+}
+
+TEST_F(WindowTest, AResizedWindowLetterboxesThePicture) {
+  ASSERT_EQ(RunInWindow(ShowFrameInWideWindow), 0);
+  ASSERT_GT(WindowShot.width * 3, WindowShot.height * 4) << "the window did not become wider";
+  ExpectWindowShows(WindowShot, ImageAsPicture(RendererImage));
+}
+
+// The cursor, start line 7 and end line 8, lights and darkens while the
+// program waits.
+int WatchTheCursorBlink() {
+  ClearScreen();
+  SetTextColor(15);
+  GotoXY(3, 2);
+  BiosSetCursorShape(0x0708);
+  int lit = 0, dark = 0;
+  for (int i = 0; i < 12 && (lit == 0 || dark == 0); ++i) {
+    Wait(37 * (i % 3 + 1));
+    TakeWindowShot();
+    // The cursor cell (column 3, row 2) covers scan lines 14 and 15 when lit.
+    int x = (2 * 8 + 4) * WindowShot.width / 640;
+    int y = (16 + 15) * WindowShot.height / 400 + 1;
+    (WindowShot.At(x, y) == TextColourRgb(7) ? lit : dark) += 1;
+    EXPECT_EQ(WindowShot.At(x, (16 + 6) * WindowShot.height / 400), 0u) << "above the cursor's lines";
+  }
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(dark, 0);
+  return 0;
+}
+
+TEST_F(WindowTest, TheTextCursorBlinks) { ASSERT_EQ(RunInWindow(WatchTheCursorBlink), 0); }
+
+// ---------------------------------------------------------------- keys
+
+// Types the keys with xdotool while the program is busy (not looking at the
+// keyboard), then reads what arrived.
+int TypeAndRead() {
+  std::string id = WindowId();
+  std::string command = "xdotool windowfocus --sync " + id +
+                        " key --delay 15 a shift+a Return Escape BackSpace Tab Home Up Prior Left Right End Down"
+                        " Next Insert Delete F1 F10 F11 F12 alt+x b ctrl+c KP_Up alt+Return alt+Return plus"
+                        " shift+Tab 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  // xdotool types a letter the keymap lacks by binding it to a spare key for
+  // a moment, so that one is typed while the program looks at the keyboard.
+  EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
+  std::int64_t deadline = AttachedFrontend()->Now() + 3000;
+  while (AttachedFrontend()->Now() < deadline) {
+    if (KeyAvailable()) {
+      CodesRead.push_back(ReadKey());
+      if (CodesRead.size() >= 44 && !KeyAvailable()) Wait(100);  // strays would come now
+      if (CodesRead.size() >= 44 && !KeyAvailable()) break;
+    } else {
+      Wait(20);
+    }
+  }
+  return 0;
+}
+
+TEST_F(WindowTest, KeysTypedWhileBusyArriveAsThePcsCodes) {
+  ASSERT_EQ(RunInWindow(TypeAndRead), 0);
+  const std::vector<std::uint8_t> expected{
+      'a', 'A', 13, 27, 8, 9,
+      0, 0x47, 0, 0x48, 0, 0x49, 0, 0x4B, 0, 0x4D, 0, 0x4F, 0, 0x50, 0, 0x51, 0, 0x52, 0, 0x53,
+      0, 0x3B, 0, 0x44, 0, 0x85, 0, 0x86,
+      0, 0x2D, 'b', 3, 0, 0x48, '+', 0, 0x0F, 0x82,
+  };
+  EXPECT_EQ(CodesRead, expected);
+  for (std::size_t i = 0; i < std::max(CodesRead.size(), expected.size()); ++i) {
+    int got = i < CodesRead.size() ? CodesRead[i] : -1, want = i < expected.size() ? expected[i] : -1;
+    EXPECT_EQ(got, want) << "code " << i;
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+int WaitForAKeyAndGoOn() {
+  std::string id = WindowId();
+  EXPECT_EQ(std::system((std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id).c_str()), 0);
+  ReadKey();
+  BodyWentOn = true;
+  return 3;
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
+  EXPECT_EQ(RunInWindow(WaitForAKeyAndGoOn), 0);
+  EXPECT_FALSE(BodyWentOn);
+}
+
+}  // namespace
+}  // namespace rastron::pc
