@@ -345,5 +345,80 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
   EXPECT_FALSE(BodyWentOn);
 }
 
+// ---------------------------------------------------------------- the program
+
+// The keys of a walk through the program: the first picture, its
+// information screen, the picture, the editor, the zoom, back to the list,
+// the next picture, and the end. Each is typed when the program waits.
+struct WalkKey {
+  const char* xdotool_name;
+  const char* codes;
+};
+constexpr std::array<WalkKey, 12> kWalk{{
+    {"Return", "\r"}, {"space", " "}, {"e", "e"}, {"e", "e"}, {"z", "z"}, {"plus", "+"},
+    {"z", "z"}, {"Escape", "\x1b"}, {"Right", "\0M"}, {"Return", "\r"}, {"Escape", "\x1b"}, {"Escape", "\x1b"},
+}};
+
+bool ProcessEnded(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
+
+// Waits until the program has written shot (a whole PNG) or has ended.
+bool AwaitShot(const fs::path& shot, pid_t pid, int& status, bool& ended, Picture& picture) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (fs::exists(shot) && ReadPng(shot, picture)) return true;
+    if (ProcessEnded(pid, status)) {
+      ended = true;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
+  fs::path pictures = directory_ / "pictures";
+  fs::create_directories(pictures);
+  fs::create_directories(directory_ / "headless");
+  fs::create_directories(directory_ / "window");
+  for (const auto& entry : fs::directory_iterator(fs::path(RASTRON_SOURCE_DIR) / "samples")) {
+    if (entry.path().extension() == ".GIF") fs::copy_file(entry.path(), pictures / entry.path().filename());
+  }
+  std::string keys;
+  for (const WalkKey& key : kWalk) keys.append(key.codes, key.codes[0] == '\0' ? 2 : 1);
+  std::ofstream(directory_ / "keys", std::ios::binary) << keys;
+  std::string headless = "cd " + pictures.string() + " && RASTRON_FRONTEND=headless RASTRON_SNAPSHOT=../headless " +
+                         RASTRON_BINARY + " < ../keys > /dev/null";
+  ASSERT_EQ(std::system(headless.c_str()), 0);
+
+  std::string window = "cd " + pictures.string() + " && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=../window exec " +
+                       RASTRON_BINARY + " 2>/dev/null";
+  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), window.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  bool ended = false;
+  int shots = 0;
+  for (std::size_t step = 0; !ended; ++step) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%04zu.png", step + 1);
+    Picture shot, snapshot;
+    if (!AwaitShot(directory_ / "window" / name.data(), pid, status, ended, shot)) break;
+    ++shots;
+    SCOPED_TRACE(std::string("key wait ") + name.data());
+    ASSERT_TRUE(ReadPng(directory_ / "headless" / name.data(), snapshot)) << "the headless run did not wait here";
+    ExpectWindowShows(shot, snapshot);
+    std::string id = WindowId();
+    std::string next = step < kWalk.size()
+                           ? "xdotool windowfocus --sync " + id + " key " + kWalk[step].xdotool_name
+                           : std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id;
+    ASSERT_EQ(std::system(next.c_str()), 0);
+  }
+  if (!ended) waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int snapshots = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory_ / "headless")) ++snapshots;
+  EXPECT_EQ(shots, snapshots) << "key waits in the window and in the headless run";
+}
+
 }  // namespace
 }  // namespace rastron::pc
