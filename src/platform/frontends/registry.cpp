@@ -21,7 +21,9 @@ bool DesktopDisplayAvailable() {
 
 bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-bool Always() { return true; }
+// The scripted front-end serves where no one sits at a terminal; at a
+// terminal, a terminal front-end that cannot open says why instead.
+bool NoTerminal() { return !TerminalAvailable(); }
 
 // A front-end of the table: its name, how to make it, and whether it suits
 // this session when none is asked for.
@@ -34,7 +36,7 @@ struct FrontendEntry {
 constexpr std::array<FrontendEntry, 3> kFrontends{{
     {"window", MakeWindowFrontend, DesktopDisplayAvailable},
     {"terminal", MakeTerminalFrontend, TerminalAvailable},
-    {"headless", MakeHeadlessFrontend, Always},
+    {"headless", MakeHeadlessFrontend, NoTerminal},
 }};
 
 }  // namespace
@@ -65,13 +67,14 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
     why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (window, terminal or headless)";
     return nullptr;
   }
+  why = "no front-end suits this session";
   for (const FrontendEntry& entry : kFrontends) {
     if (!entry.suitable()) continue;
     auto frontend = entry.make();
     std::string failure;
     if (frontend != nullptr && frontend->Open(failure)) return frontend;
+    if (!failure.empty()) why = failure;
   }
-  why = "no front-end suits this session";
   return nullptr;
 }
 

@@ -1,8 +1,506 @@
-// The terminal front-end (not built in yet).
+// The terminal front-end: the text screen through ncursesw, pictures through
+// kitty graphics, sixels, iTerm2 images or colour symbols, keys decoded into
+// the PC's codes, and the speaker through SDL audio.
+#define NCURSES_WIDECHAR 1
+#include <chafa.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/terminal_colours.h"
+#include "platform/frontends/terminal_keys.h"
+#include "platform/frontends/terminal_picture.h"
+#include "platform/frontends/terminal_query.h"
+#include "platform/frontends/terminal_restore.h"
+#include "platform/render.h"
+
+extern char** environ;
 
 namespace rastron::pc {
+namespace {
 
-std::unique_ptr<Frontend> MakeTerminalFrontend() { return nullptr; }
+// How long an Escape waits for the rest of a key's sequence.
+constexpr int kEscapeDelayMs = 25;
+// How long the terminal has to answer the query of its abilities.
+constexpr int kQueryTimeoutMs = 150;
+// Shortest time between two redraws while the program only polls the keys.
+constexpr std::int64_t kPollRedrawMs = 40;
+// How long one wait for a key lasts before the flags are looked at again.
+constexpr int kKeyWaitSliceMs = 250;
+// A cell's size in pixels when the terminal does not say.
+constexpr int kDefaultCellWidth = 8;
+constexpr int kDefaultCellHeight = 16;
+// The text screen's colours where the terminal is larger than 80 by 25.
+constexpr std::uint8_t kBorderAttribute = 0x07;
+
+// What was last shown, to see whether the display changed.
+Display Shown;
+// The picture of the display the renderer draws.
+Image Picture;
+
+bool Utf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view{} : std::string_view{value};
+}
+
+// A terminfo string capability, or nothing when the terminal lacks it.
+std::string_view Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class TerminalFrontend : public Frontend {
+ public:
+  ~TerminalFrontend() override;
+  bool Open(std::string& why) override;
+  void Close(const Display& display, std::string_view final_words) override;
+  bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
+  void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
+  std::int64_t Now() override;
+  void Speaker(int hertz) override { SetSpeaker(hertz); }
+
+ private:
+  bool StartCurses(std::string& why);
+  void SetUpColours();
+  void SetUpGlyphs();
+  void ChooseGraphicsWay();
+  void MakeRestoreSequence();
+  void EndCurses();
+
+  bool Changed(const Display& display) const;
+  void Present(const Display& display);
+  void PresentText(const Display& display);
+  void PresentPicture(const Display& display);
+  bool TooSmall() const;
+  void ShowEnlargeRequest();
+  void WaitUntilLargeEnough(KeyboardBuffer& keys);
+  void ReadCellSize();
+
+  bool ReadKeys(KeyboardBuffer& keys, int timeout_ms);
+  void Deliver(int status, wint_t value, KeyboardBuffer& keys);
+  void OnResize();
+
+  SCREEN* screen_ = nullptr;
+  bool open_ = false;
+  ColourScheme scheme_ = ColourScheme::None;
+  GraphicsKind graphics_ = GraphicsKind::Symbols8;
+  ChafaTermInfo* term_info_ = nullptr;
+  TerminalAnswer answer_;
+  int cell_width_ = kDefaultCellWidth;
+  int cell_height_ = kDefaultCellHeight;
+  // The Unicode character each code page 437 code is drawn with here.
+  std::array<wchar_t, 256> glyphs_{};
+  // Whatever is on the terminal must be drawn again from scratch.
+  bool redraw_all_ = true;
+  // The screen was last a picture (so the next text screen clears it first).
+  bool picture_on_screen_ = false;
+  std::int64_t last_present_ms_ = -kPollRedrawMs;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::string output_;
+};
+
+TerminalFrontend::~TerminalFrontend() {
+  if (open_) Close(Shown, {});
+}
+
+std::int64_t TerminalFrontend::Now() {
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+bool TerminalFrontend::Open(std::string& why) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    why = "the terminal front-end needs a terminal on standard input and output";
+    return false;
+  }
+  if (!Utf8Locale()) {
+    why = "the terminal front-end needs a UTF-8 locale (set LANG=C.UTF-8, for example)";
+    return false;
+  }
+  SaveTerminalModes(STDIN_FILENO);
+  InstallSignalHandlers();
+  ChooseGraphicsWay();
+  if (!StartCurses(why)) {
+    RemoveSignalHandlers();
+    RestoreTerminal();
+    return false;
+  }
+  output_.reserve(1 << 20);
+  OpenSpeaker();
+  open_ = true;
+  return true;
+}
+
+// The protocol for pictures: what RASTRON_GRAPHICS asks for, else what the
+// terminal database knows of this terminal, else what the terminal answers.
+void TerminalFrontend::ChooseGraphicsWay() {
+  term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+  GraphicsFacts facts;
+  facts.requested = Environment("RASTRON_GRAPHICS");
+  facts.in_tmux = !Environment("TMUX").empty();
+  facts.kitty = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  facts.sixel = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+  facts.iterm2 = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
+  facts.direct_colour = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  facts.colours = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256) ? 256 : 16;
+  bool known = facts.kitty || facts.sixel || facts.iterm2;
+  if (facts.requested.empty() && !facts.in_tmux && !known) {
+    answer_ = QueryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    facts.kitty = answer_.kitty;
+    facts.sixel = answer_.sixel;
+  }
+  graphics_ = ChooseGraphics(facts);
+}
+
+bool TerminalFrontend::StartCurses(std::string& why) {
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    why = "the terminal type TERM=" + std::string(Environment("TERM")) + " is not known here";
+    return false;
+  }
+  set_term(screen_);
+  if (Capability("cup").empty()) {
+    EndCurses();
+    why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
+    return false;
+  }
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  // Ctrl+S and Ctrl+Q are keys here, not flow control.
+  termios modes{};
+  tcgetattr(STDIN_FILENO, &modes);
+  modes.c_iflag &= static_cast<tcflag_t>(~IXON);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+  curs_set(0);
+  SetUpColours();
+  SetUpGlyphs();
+  ReadCellSize();
+  MakeRestoreSequence();
+  // Pictures need colours; without them only symbols in black and white.
+  if (scheme_ == ColourScheme::None && IsSymbols(graphics_)) graphics_ = GraphicsKind::Symbols8;
+  return true;
+}
+
+void TerminalFrontend::SetUpColours() {
+  bool colours = has_colors();
+  if (colours) start_color();
+  bool direct = tigetflag("RGB") > 0 || (colours && COLORS >= 0x1000000);
+  scheme_ = ChooseColourScheme(colours, colours ? COLORS : 0, colours ? COLOR_PAIRS : 0, direct);
+  if (scheme_ == ColourScheme::None) return;
+  if (scheme_ == ColourScheme::Eight) {
+    // Pair 0 is light grey on black.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+  for (int pair = 1; pair < PairCount(scheme_); ++pair) {
+    PairColours colour = ColoursOfPair(scheme_, pair);
+    init_extended_pair(pair, colour.foreground, colour.background);
+  }
+}
+
+// Each code's Unicode character, or a stand-in where this locale would not
+// give it exactly one column.
+void TerminalFrontend::SetUpGlyphs() {
+  for (int code = 0; code < 256; ++code) {
+    auto c = static_cast<wchar_t>(kCp437ToUnicode[static_cast<std::size_t>(code)]);
+    glyphs_[static_cast<std::size_t>(code)] = wcwidth(c) == 1 ? c : L'?';
+  }
+}
+
+void TerminalFrontend::ReadCellSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    cell_width_ = size.ws_xpixel / size.ws_col;
+    cell_height_ = size.ws_ypixel / size.ws_row;
+  } else if (answer_.cell_width > 0) {
+    cell_width_ = answer_.cell_width;
+    cell_height_ = answer_.cell_height;
+  }
+  if (cell_width_ <= 0 || cell_height_ <= 0) {
+    cell_width_ = kDefaultCellWidth;
+    cell_height_ = kDefaultCellHeight;
+  }
+}
+
+// What a signal handler writes before the program ends.
+void TerminalFrontend::MakeRestoreSequence() {
+  std::string bytes;
+  // A string terminator ends any picture data the signal interrupted.
+  bytes += "\x1b\\";
+  if (graphics_ == GraphicsKind::Kitty) AppendKittyDelete(bytes);
+  // Plain attributes, the cursor shown, the keypad in its normal mode, and
+  // the screen the shell had.
+  bytes += Capability("sgr0");
+  bytes += Capability("cnorm");
+  bytes += Capability("rmkx");
+  bytes += Capability("rmcup");
+  SetRestoreSequence(bytes);
+}
+
+void TerminalFrontend::EndCurses() {
+  if (screen_ == nullptr) return;
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+void TerminalFrontend::Close(const Display& display, std::string_view final_words) {
+  if (!open_) return;
+  open_ = false;
+  CloseSpeaker();
+  if (graphics_ == GraphicsKind::Kitty) {
+    std::string bytes;
+    AppendKittyDelete(bytes);
+    WriteAll(bytes);
+  }
+  EndCurses();
+  RestoreTerminal();
+  RemoveSignalHandlers();
+  if (term_info_ != nullptr) chafa_term_info_unref(term_info_);
+  term_info_ = nullptr;
+  // What the program wrote last stays readable: the text rows down to the
+  // last that is not blank, as plain characters.
+  std::string text;
+  if (display.mode == VideoMode::Text) {
+    int last = kTextRows - 1;
+    while (last >= 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
+    for (int row = 0; row <= last; ++row) {
+      std::string line = TextRowUtf8(display, row);
+      line.erase(line.find_last_not_of(' ') + 1);
+      text += line;
+      text += '\n';
+    }
+  }
+  for (char c : final_words) {
+    if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
+  }
+  WriteAll(text);
+}
+
+// ---------------------------------------------------------------- showing
+
+bool TerminalFrontend::Changed(const Display& display) const {
+  if (redraw_all_ || display.mode != Shown.mode) return true;
+  switch (display.mode) {
+    case VideoMode::Text:
+      return display.text != Shown.text || display.CursorVisible() != Shown.CursorVisible() ||
+             display.cursor_column != Shown.cursor_column || display.cursor_row != Shown.cursor_row;
+    case VideoMode::Mcga256:
+      return display.video_memory != Shown.video_memory || display.colour_registers != Shown.colour_registers;
+    case VideoMode::Ega16: {
+      auto pixels = static_cast<std::size_t>(kEgaWidth * display.ega_height);
+      return display.ega_height != Shown.ega_height || display.ega_palette != Shown.ega_palette ||
+             std::memcmp(display.ega_pixels.data(), Shown.ega_pixels.data(), pixels) != 0;
+    }
+  }
+  return true;
+}
+
+void TerminalFrontend::Present(const Display& display) {
+  if (display.mode == VideoMode::Text) {
+    PresentText(display);
+  } else {
+    PresentPicture(display);
+  }
+  Shown = display;
+  redraw_all_ = false;
+  last_present_ms_ = Now();
+}
+
+bool TerminalFrontend::TooSmall() const { return COLS < kTextColumns || LINES < kTextRows; }
+
+void TerminalFrontend::ShowEnlargeRequest() {
+  std::array<char, 96> request{};
+  std::snprintf(request.data(), request.size(), "Please enlarge the terminal to %dx%d (it is %dx%d).", kTextColumns,
+                kTextRows, COLS, LINES);
+  CellColours colours = ColoursForAttribute(scheme_, kBorderAttribute);
+  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(colours.pair)));
+  erase();
+  curs_set(0);
+  int length = static_cast<int>(std::strlen(request.data()));
+  mvaddnstr(LINES / 2, std::max(0, (COLS - length) / 2), request.data(), COLS);
+  refresh();
+  redraw_all_ = true;
+}
+
+void TerminalFrontend::PresentText(const Display& display) {
+  if (picture_on_screen_ || redraw_all_) {
+    if (graphics_ == GraphicsKind::Kitty && picture_on_screen_) {
+      std::string bytes;
+      AppendKittyDelete(bytes);
+      WriteAll(bytes);
+    }
+    CellColours border = ColoursForAttribute(scheme_, kBorderAttribute);
+    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(border.pair)));
+    erase();
+    clearok(curscr, TRUE);
+    picture_on_screen_ = false;
+  }
+  const int top = (LINES - kTextRows) / 2;
+  const int left = (COLS - kTextColumns) / 2;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell& cell = display.text[static_cast<std::size_t>(row * kTextColumns + column)];
+      CellColours colours = ColoursForAttribute(scheme_, cell.attribute);
+      // A character in its own background colour cannot be seen.
+      bool hidden = (cell.attribute & 15) == ((cell.attribute >> 4) & 7);
+      std::array<wchar_t, 2> text{hidden ? L' ' : glyphs_[cell.code], L'\0'};
+      attr_t attributes = (colours.bold ? A_BOLD : A_NORMAL) | (colours.reverse ? A_REVERSE : A_NORMAL);
+      cchar_t shown{};
+      int pair = colours.pair;
+      setcchar(&shown, text.data(), attributes, static_cast<short>(pair), &pair);
+      mvwadd_wch(stdscr, top + row, left + column, &shown);
+    }
+  }
+  if (display.CursorVisible()) {
+    move(top + display.cursor_row, left + display.cursor_column);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalFrontend::PresentPicture(const Display& display) {
+  if (!picture_on_screen_ || redraw_all_) {
+    // A blank screen under the picture, which curses then takes as shown.
+    curs_set(0);
+    CellColours border = ColoursForAttribute(scheme_, kBorderAttribute);
+    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(border.pair)));
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+    picture_on_screen_ = true;
+  }
+  RenderDisplay(display, Picture);
+  // A sixel or iTerm2 picture that reached the last row would scroll the screen.
+  int rows = IsSymbols(graphics_) || graphics_ == GraphicsKind::Kitty ? LINES : LINES - 1;
+  PictureArea area = FitPicture(COLS, std::max(rows, 1), cell_width_, cell_height_);
+  output_.clear();
+  EncodePicture(Picture, graphics_, area, term_info_, output_);
+  WriteAll(output_);
+}
+
+// ---------------------------------------------------------------- keys
+
+void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  if (TakeContinued()) redraw_all_ = true;
+  if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+  bool polling = wait_ms == 0;
+  if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  if (wait_ms == kWaitForKey) {
+    while (!ReadKeys(keys, kKeyWaitSliceMs)) {
+      if (TakeContinued()) redraw_all_ = true;
+      if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+      if (Changed(display)) Present(display);
+    }
+    return;
+  }
+  std::int64_t deadline = Now() + wait_ms;
+  while (!ReadKeys(keys, static_cast<int>(std::max<std::int64_t>(deadline - Now(), 0))) && Now() < deadline) {
+    if (Changed(display)) Present(display);
+  }
+}
+
+// Shows the request to enlarge the terminal until it is large enough; keys
+// typed meanwhile are kept.
+void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
+  while (TooSmall()) {
+    ShowEnlargeRequest();
+    ReadKeys(keys, kKeyWaitSliceMs);
+  }
+  redraw_all_ = true;
+}
+
+// Moves every key that has arrived into the buffer, waiting at most
+// timeout_ms for the first; true when a key came.
+bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
+  bool got_key = false;
+  wtimeout(stdscr, timeout_ms);
+  for (;;) {
+    wint_t value = 0;
+    int status = wget_wch(stdscr, &value);
+    if (status == ERR) break;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+      OnResize();
+    } else {
+      Deliver(status, value, keys);
+      got_key = true;
+    }
+    // Then only what is there already.
+    wtimeout(stdscr, 0);
+  }
+  return got_key;
+}
+
+// Puts one key into the buffer; an Escape followed at once by a letter or
+// digit is Alt with that key.
+void TerminalFrontend::Deliver(int status, wint_t value, KeyboardBuffer& keys) {
+  auto push = [&keys](const PcKey& key) {
+    if (key.count == 2) keys.PushExtended(key.codes[1]);
+    if (key.count == 1) keys.Push(key.codes[0]);
+  };
+  TerminalKey key{status == KEY_CODE_YES, static_cast<std::uint32_t>(value)};
+  if (!key.function_key && key.value == kEscapeCode) {
+    wtimeout(stdscr, 0);
+    wint_t next_value = 0;
+    int next_status = wget_wch(stdscr, &next_value);
+    if (next_status != ERR) {
+      TerminalKey next{next_status == KEY_CODE_YES, static_cast<std::uint32_t>(next_value)};
+      PcKey alt = TranslateAltKey(next);
+      if (alt.count > 0) {
+        push(alt);
+        return;
+      }
+      push(TranslateKey(key));
+      if (next.function_key && next.value == static_cast<std::uint32_t>(KEY_RESIZE)) {
+        OnResize();
+      } else {
+        push(TranslateKey(next));
+      }
+      return;
+    }
+  }
+  push(TranslateKey(key));
+}
+
+void TerminalFrontend::OnResize() {
+  ReadCellSize();
+  redraw_all_ = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
 
 }  // namespace rastron::pc

@@ -1,0 +1,213 @@
+// The choice of a terminal's picture protocol, the 4:3 picture area, and the
+// encoding of a picture: kitty graphics with zlib, or libchafa's sixels,
+// iTerm2 images and colour symbols.
+#include "platform/frontends/terminal_picture.h"
+
+#include <chafa.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace rastron::pc {
+namespace {
+
+// A VGA monitor's picture is 4 wide by 3 high, whatever the mode's pixels.
+constexpr int kMonitorWidth = 4;
+constexpr int kMonitorHeight = 3;
+// Base64 text per kitty graphics chunk.
+constexpr std::size_t kKittyChunk = 4096;
+// The most pixels a picture of the display has.
+constexpr std::size_t kMaxPixels = static_cast<std::size_t>(kEgaWidth) * kEgaMaxHeight;
+
+// The picture as packed RGB bytes, the form zlib and libchafa take.
+std::array<std::uint8_t, kMaxPixels * 3> RgbPixels{};
+// The compressed picture for kitty, and its base64 text.
+std::array<std::uint8_t, kMaxPixels * 3 + 1024> Compressed{};
+std::array<char, (kMaxPixels * 3 + 1024) * 4 / 3 + 16> Base64Text{};
+
+// A libchafa canvas kept while the picture's kind and area stay the same.
+struct ChafaCanvasCache {
+  ChafaCanvas* canvas = nullptr;
+  GraphicsKind kind = GraphicsKind::Kitty;
+  PictureArea area;
+};
+ChafaCanvasCache Canvas;
+
+void PackRgb(const Image& image) {
+  const int count = image.width * image.height;
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t p = image.pixels[static_cast<std::size_t>(i)];
+    RgbPixels[static_cast<std::size_t>(i * 3)] = static_cast<std::uint8_t>(p >> 16);
+    RgbPixels[static_cast<std::size_t>(i * 3 + 1)] = static_cast<std::uint8_t>(p >> 8);
+    RgbPixels[static_cast<std::size_t>(i * 3 + 2)] = static_cast<std::uint8_t>(p);
+  }
+}
+
+// Kitty graphics: the picture at its own size, RGB, zlib-compressed, in
+// base64 chunks; the terminal scales it to the area. Image id 1 is replaced
+// each time, the cursor does not move (C=1) and the terminal answers
+// nothing (q=2).
+void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) {
+  PackRgb(image);
+  uLongf packed = Compressed.size();
+  const auto raw_size = static_cast<uLong>(image.width * image.height * 3);
+  compress2(Compressed.data(), &packed, RgbPixels.data(), raw_size, Z_BEST_SPEED);
+  gint state = 0;
+  gint save = 0;
+  gsize length = g_base64_encode_step(Compressed.data(), packed, FALSE, Base64Text.data(), &state, &save);
+  length += g_base64_encode_close(FALSE, Base64Text.data() + length, &state, &save);
+  std::array<char, 160> head{};
+  std::snprintf(head.data(), head.size(), "\x1b_Ga=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=1,C=1,q=2,", image.width,
+                image.height, area.columns, area.rows);
+  for (std::size_t at = 0; at < length; at += kKittyChunk) {
+    std::size_t n = std::min(kKittyChunk, length - at);
+    bool last = at + n >= length;
+    // The first chunk carries the image's keys, every chunk says whether more follow.
+    out += at == 0 ? head.data() : "\x1b_Gq=2,";
+    out += last ? "m=0;" : "m=1;";
+    out.append(Base64Text.data() + at, n);
+    // The string terminator ends the chunk.
+    out += "\x1b\\";
+  }
+}
+
+ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
+  switch (kind) {
+    case GraphicsKind::Symbols256: return CHAFA_CANVAS_MODE_INDEXED_256;
+    case GraphicsKind::Symbols16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case GraphicsKind::Symbols8: return CHAFA_CANVAS_MODE_INDEXED_8;
+    default: return CHAFA_CANVAS_MODE_TRUECOLOR;
+  }
+}
+
+ChafaPixelMode PixelModeFor(GraphicsKind kind) {
+  switch (kind) {
+    case GraphicsKind::Sixel: return CHAFA_PIXEL_MODE_SIXELS;
+    case GraphicsKind::Iterm2: return CHAFA_PIXEL_MODE_ITERM2;
+    case GraphicsKind::Kitty: return CHAFA_PIXEL_MODE_KITTY;
+    default: return CHAFA_PIXEL_MODE_SYMBOLS;
+  }
+}
+
+ChafaCanvas* MakeCanvas(GraphicsKind kind, const PictureArea& area) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, area.columns, area.rows);
+  chafa_canvas_config_set_cell_geometry(config, area.cell_width, area.cell_height);
+  chafa_canvas_config_set_pixel_mode(config, PixelModeFor(kind));
+  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(kind));
+  if (IsSymbols(kind)) {
+    // Block elements: half, quarter and eighth blocks, found in every font.
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+  }
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  return canvas;
+}
+
+ChafaCanvas* CanvasFor(GraphicsKind kind, const PictureArea& area) {
+  if (Canvas.canvas == nullptr || Canvas.kind != kind || !(Canvas.area == area)) {
+    if (Canvas.canvas != nullptr) chafa_canvas_unref(Canvas.canvas);
+    Canvas = ChafaCanvasCache{MakeCanvas(kind, area), kind, area};
+  }
+  return Canvas.canvas;
+}
+
+void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& out) {
+  std::array<char, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
+  char* end = chafa_term_info_emit_cursor_to_pos(term_info, seq.data(), static_cast<guint>(column),
+                                                 static_cast<guint>(row));
+  out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
+}
+
+// libchafa draws the picture; symbol rows are each placed at the area's
+// left edge, a pixel picture starts at its top-left corner.
+void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
+                     std::string& out) {
+  PackRgb(image);
+  ChafaCanvas* canvas = CanvasFor(kind, area);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height,
+                               image.width * 3);
+  GString* printed = chafa_canvas_print(canvas, term_info);
+  std::string_view text(printed->str, printed->len);
+  if (!IsSymbols(kind)) {
+    AppendCursorTo(term_info, area.column, area.row, out);
+    out += text;
+  } else {
+    int row = area.row;
+    while (!text.empty()) {
+      std::size_t end = std::min(text.find('\n'), text.size());
+      AppendCursorTo(term_info, area.column, row++, out);
+      out += text.substr(0, end);
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
+  }
+  g_string_free(printed, TRUE);
+  // Back to plain attributes after the picture's colours.
+  out += "\x1b[0m";
+}
+
+}  // namespace
+
+GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
+  GraphicsKind symbols = facts.direct_colour    ? GraphicsKind::SymbolsTruecolor
+                         : facts.colours >= 256 ? GraphicsKind::Symbols256
+                         : facts.colours >= 16  ? GraphicsKind::Symbols16
+                                                : GraphicsKind::Symbols8;
+  if (facts.requested == "kitty") return GraphicsKind::Kitty;
+  if (facts.requested == "sixel") return GraphicsKind::Sixel;
+  if (facts.requested == "iterm2") return GraphicsKind::Iterm2;
+  if (facts.requested == "symbols" || facts.in_tmux) return symbols;
+  if (facts.kitty) return GraphicsKind::Kitty;
+  if (facts.sixel) return GraphicsKind::Sixel;
+  if (facts.iterm2) return GraphicsKind::Iterm2;
+  return symbols;
+}
+
+std::string_view GraphicsName(GraphicsKind kind) {
+  constexpr std::array<std::string_view, 7> kNames{"kitty",         "sixel",         "iterm2",       "symbols-truecolor",
+                                                   "symbols-256",   "symbols-16",    "symbols-8"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
+  PictureArea area{0, 0, columns, rows, std::max(cell_width, 1), std::max(cell_height, 1)};
+  // Compare the terminal's shape with 4:3 in pixels.
+  long wide = static_cast<long>(columns) * area.cell_width * kMonitorHeight;
+  long high = static_cast<long>(rows) * area.cell_height * kMonitorWidth;
+  if (wide > high) {
+    area.columns = static_cast<int>((static_cast<long>(rows) * area.cell_height * kMonitorWidth +
+                                     area.cell_width * kMonitorHeight / 2) /
+                                    (area.cell_width * kMonitorHeight));
+  } else {
+    area.rows = static_cast<int>((static_cast<long>(columns) * area.cell_width * kMonitorHeight +
+                                  area.cell_height * kMonitorWidth / 2) /
+                                 (area.cell_height * kMonitorWidth));
+  }
+  area.columns = std::clamp(area.columns, 1, std::max(columns, 1));
+  area.rows = std::clamp(area.rows, 1, std::max(rows, 1));
+  area.column = (columns - area.columns) / 2;
+  area.row = (rows - area.rows) / 2;
+  return area;
+}
+
+void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
+                   std::string& out) {
+  if (kind == GraphicsKind::Kitty) {
+    AppendCursorTo(term_info, area.column, area.row, out);
+    EncodeKitty(image, area, out);
+  } else {
+    EncodeWithChafa(image, kind, area, term_info, out);
+  }
+}
+
+void AppendKittyDelete(std::string& out) {
+  // Deletes every image placement of this program's, quietly.
+  out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+}
+
+}  // namespace rastron::pc

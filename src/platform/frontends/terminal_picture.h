@@ -1,0 +1,59 @@
+// Pictures in a terminal: which way the terminal can show them, where a 4:3
+// picture goes, and the bytes that draw one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/render.h"
+
+struct ChafaTermInfo;
+
+namespace rastron::pc {
+
+// The ways a terminal can show a picture, best first.
+enum class GraphicsKind { Kitty, Sixel, Iterm2, SymbolsTruecolor, Symbols256, Symbols16, Symbols8 };
+
+// What is known of the terminal when the way is chosen.
+struct GraphicsFacts {
+  std::string_view requested;  // RASTRON_GRAPHICS: kitty, sixel, symbols or empty
+  bool in_tmux = false;
+  // What the terminal database says of this terminal, and what it answered
+  // to the query.
+  bool kitty = false;
+  bool sixel = false;
+  bool iterm2 = false;
+  bool direct_colour = false;
+  int colours = 8;
+};
+
+GraphicsKind ChooseGraphics(const GraphicsFacts& facts);
+std::string_view GraphicsName(GraphicsKind kind);
+// Whether the picture is made of characters rather than pixels.
+constexpr bool IsSymbols(GraphicsKind kind) { return kind >= GraphicsKind::SymbolsTruecolor; }
+
+// Where the picture goes, in cells from the top-left (0-based), and the size
+// of a cell in pixels.
+struct PictureArea {
+  int column = 0;
+  int row = 0;
+  int columns = 0;
+  int rows = 0;
+  int cell_width = 0;
+  int cell_height = 0;
+  bool operator==(const PictureArea&) const = default;
+};
+
+// The largest area of the 4:3 shape of a VGA monitor that fits in a terminal
+// of columns by rows cells, centred.
+PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height);
+
+// Appends to out the bytes that draw image over area in that way. term_info
+// describes the terminal (its sequences for the symbol pictures).
+void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
+                   std::string& out);
+
+// Removes the pictures a kitty terminal keeps apart from its text.
+void AppendKittyDelete(std::string& out);
+
+}  // namespace rastron::pc

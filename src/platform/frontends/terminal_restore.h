@@ -1,0 +1,25 @@
+// Putting the terminal back as it was, on every way the program ends: the
+// saved modes, the bytes that undo the screen set-up, and the signal handlers.
+#pragma once
+
+#include <string_view>
+
+namespace rastron::pc {
+
+// Remembers the terminal modes of fd, to be put back at the end.
+void SaveTerminalModes(int fd);
+// The bytes that undo what the front-end did to the screen (leave the
+// alternate screen, show the cursor, plain colours...), written at the end.
+void SetRestoreSequence(std::string_view bytes);
+// Handlers for the signals that end the program (interrupt, termination,
+// hang-up, quit and the crash signals): each restores the terminal and
+// raises its signal again. SIGCONT only raises a flag.
+void InstallSignalHandlers();
+void RemoveSignalHandlers();
+// Writes the restore sequence and puts the saved modes back; safe inside a
+// signal handler.
+void RestoreTerminal();
+// True once after the program was continued from a stop.
+bool TakeContinued();
+
+}  // namespace rastron::pc
