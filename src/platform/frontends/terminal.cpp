@@ -75,6 +75,31 @@ void WriteAll(std::string_view bytes) {
   }
 }
 
+// A key sequence that terminals send whatever their terminal type says.
+struct CommonKey {
+  const char* sequence;
+  int key;
+};
+
+// Home and End as the various terminals send them, in both cursor modes.
+constexpr std::array<CommonKey, 8> kCommonKeys{{
+    {"\x1b[1~", KEY_HOME},
+    {"\x1b[7~", KEY_HOME},
+    {"\x1b[H", KEY_HOME},
+    {"\x1bOH", KEY_HOME},
+    {"\x1b[4~", KEY_END},
+    {"\x1b[8~", KEY_END},
+    {"\x1b[F", KEY_END},
+    {"\x1bOF", KEY_END},
+}};
+
+// Teaches curses the sequences its terminal description may lack.
+void DefineCommonKeys() {
+  for (const CommonKey& common : kCommonKeys) {
+    if (key_defined(common.sequence) == 0) define_key(common.sequence, common.key);
+  }
+}
+
 class TerminalFrontend : public Frontend {
  public:
   ~TerminalFrontend() override;
@@ -196,6 +221,7 @@ bool TerminalFrontend::StartCurses(std::string& why) {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  DefineCommonKeys();
   // Ctrl+S and Ctrl+Q are keys here, not flow control.
   termios modes{};
   tcgetattr(STDIN_FILENO, &modes);
