@@ -1,0 +1,356 @@
+// The terminal front-end in a real terminal: programs run inside tmux, keys
+// sent to them, and the screen read back with its colours.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/frontends/terminal_colours.h"
+#include "platform/render.h"
+
+namespace rastron::pc {
+namespace {
+
+std::string RunShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> chunk{};
+  std::size_t n = 0;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+// One cell as tmux reports it: the character and its colours, written as
+// "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
+// default.
+struct PaneCell {
+  std::string text;
+  std::string foreground;
+  std::string background;
+  bool bold = false;
+};
+
+// Reads the colours of one SGR sequence's parameters into the current state.
+void ApplySgr(const std::vector<int>& p, PaneCell& state) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    int v = p[i];
+    auto extended = [&](std::string& colour) {
+      if (i + 1 < p.size() && p[i + 1] == 5 && i + 2 < p.size()) {
+        colour = "i" + std::to_string(p[i + 2]);
+        i += 2;
+      } else if (i + 1 < p.size() && p[i + 1] == 2 && i + 4 < p.size()) {
+        std::array<char, 16> hex{};
+        std::snprintf(hex.data(), hex.size(), "rgb:%02x%02x%02x", p[i + 2], p[i + 3], p[i + 4]);
+        colour = hex.data();
+        i += 4;
+      }
+    };
+    if (v == 0) state = PaneCell{};
+    else if (v == 1) state.bold = true;
+    else if (v == 22) state.bold = false;
+    else if (v >= 30 && v <= 37) state.foreground = "i" + std::to_string(v - 30);
+    else if (v >= 90 && v <= 97) state.foreground = "i" + std::to_string(v - 90 + 8);
+    else if (v == 39) state.foreground.clear();
+    else if (v >= 40 && v <= 47) state.background = "i" + std::to_string(v - 40);
+    else if (v >= 100 && v <= 107) state.background = "i" + std::to_string(v - 100 + 8);
+    else if (v == 49) state.background.clear();
+    else if (v == 38) extended(state.foreground);
+    else if (v == 48) extended(state.background);
+  }
+}
+
+// The cells of one line of capture-pane -e; tmux carries the colours over
+// from the line before, so state comes in and goes out.
+std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
+  std::vector<PaneCell> cells;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      std::size_t end = line.find('m', i);
+      std::vector<int> params;
+      std::stringstream numbers(std::string(line.substr(i + 2, end - i - 2)));
+      std::string number;
+      while (std::getline(numbers, number, ';')) params.push_back(number.empty() ? 0 : std::stoi(number));
+      if (params.empty()) params.push_back(0);
+      ApplySgr(params, state);
+      i = end + 1;
+      continue;
+    }
+    std::size_t length = 1;
+    auto lead = static_cast<unsigned char>(line[i]);
+    if (lead >= 0xF0) length = 4;
+    else if (lead >= 0xE0) length = 3;
+    else if (lead >= 0xC0) length = 2;
+    PaneCell cell = state;
+    cell.text = std::string(line.substr(i, length));
+    cells.push_back(cell);
+    i += length;
+  }
+  return cells;
+}
+
+// A tmux server of the test's own with one session.
+class TerminalTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    socket_ = "rastron-test-" + std::to_string(getpid());
+    directory_ = std::filesystem::temp_directory_path() / socket_;
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override {
+    Tmux("kill-server");
+    std::filesystem::remove_all(directory_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return RunShell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+
+  // Starts command in a session of columns by rows with TERM=term; when it
+  // ends, its exit status and the terminal's modes are printed.
+  void Start(const std::string& command, const std::string& term, int columns = 80, int rows = 25) {
+    std::filesystem::path script = directory_ / "run.sh";
+    // The shell outlives a Ctrl+C to its program to tell the exit status.
+    std::ofstream(script) << "cd '" << directory_.string() << "'\ntrap 'echo' INT\n"
+                          << "TERM=" << term << " LANG=C.UTF-8 " << command << "\n"
+                          << "echo EXIT=$?\n"
+                          << "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig|ixon)$' | tr '\\n' ' '\n"
+                          << "echo\nsleep 60\n";
+    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s t 'sh " +
+         script.string() + "'");
+  }
+
+  std::string Screen() { return Tmux("capture-pane -p -t t"); }
+  std::string ColouredScreen() { return Tmux("capture-pane -p -e -t t"); }
+  // The cells of one row (0-based) of the screen.
+  std::vector<PaneCell> Cells(int row) {
+    std::stringstream lines(ColouredScreen());
+    std::string line;
+    PaneCell state;
+    std::vector<PaneCell> cells;
+    for (int i = 0; i <= row && std::getline(lines, line); ++i) cells = ParseLine(line, state);
+    return cells;
+  }
+
+  // Waits until the screen shows text; false after five seconds.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
+    return false;
+  }
+
+  void SendKeys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
+
+  // The process the session's shell runs.
+  std::string ProgramPid() {
+    std::string shell = Tmux("display -p -t t '#{pane_pid}'");
+    shell.erase(shell.find_last_not_of('\n') + 1);
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    std::string pid;
+    children >> pid;
+    return pid;
+  }
+
+  std::string socket_;
+  std::filesystem::path directory_;
+};
+
+const std::string kProbe = RASTRON_TERMINAL_PROBE;
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+#define REQUIRE_TMUX() \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
+
+TEST_F(TerminalTmuxTest, ShowsEveryCharacterOfCodePage437) {
+  REQUIRE_TMUX();
+  Start(kProbe, "screen");
+  ASSERT_TRUE(WaitFor("keys:"));
+  std::stringstream lines(Screen());
+  std::string line;
+  for (int row = 0; row < 16 && std::getline(lines, line); ++row) {
+    SCOPED_TRACE(row);
+    std::string expected;
+    for (int column = 0; column < 16; ++column) AppendUtf8(expected, kCp437ToUnicode[static_cast<std::size_t>(row * 16 + column)]);
+    PaneCell state;
+    std::vector<PaneCell> cells = ParseLine(line, state);
+    ASSERT_GE(cells.size(), 16u);
+    std::string shown;
+    for (int column = 0; column < 16; ++column) shown += cells[static_cast<std::size_t>(column)].text;
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    ColourScheme scheme;
+  };
+  const Case kCases[] = {
+      {"screen", ColourScheme::Eight},
+      {"tmux-256color", ColourScheme::Sixteen},
+      {"xterm-direct", ColourScheme::Direct},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    if (RunShell(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
+    Start(kProbe, c.term);
+    ASSERT_TRUE(WaitFor("keys:"));
+    for (int background = 0; background < 8; ++background) {
+      std::vector<PaneCell> cells = Cells(16 + background);
+      ASSERT_GE(cells.size(), 16u);
+      for (int colour = 0; colour < 16; ++colour) {
+        if (colour == background) continue;  // drawn as a blank
+        SCOPED_TRACE(testing::Message() << "colour " << colour << " on " << background);
+        const PaneCell& cell = cells[static_cast<std::size_t>(colour)];
+        EXPECT_EQ(cell.text, "X");
+        if (c.scheme == ColourScheme::Direct) {
+          std::array<char, 16> hex{};
+          std::snprintf(hex.data(), hex.size(), "rgb:%06x", TextColourRgb(colour));
+          if (colour != 0) {
+            EXPECT_EQ(cell.foreground, hex.data());
+          }
+          std::snprintf(hex.data(), hex.size(), "rgb:%06x", TextColourRgb(background));
+          if (background != 0) {
+            EXPECT_EQ(cell.background, hex.data());
+          }
+        } else if (c.scheme == ColourScheme::Eight) {
+          EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour) & 7));
+          EXPECT_EQ(cell.bold, colour >= 8);
+          EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
+        } else {
+          EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour)));
+          EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
+        }
+      }
+    }
+    SendKeys("q");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TerminalTmuxTest, DecodesKeysIntoPcCodes) {
+  REQUIRE_TMUX();
+  Start(kProbe, "screen");
+  ASSERT_TRUE(WaitFor("keys:"));
+  SendKeys("a Enter Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  SendKeys("Up Down Home End PPage NPage IC DC F1 F12 M-x M-a BSpace Tab é C-a");
+  const std::string expected = "97 13 27 0 72 0 80 0 71 0 79 0 73 0 81 0 82 0 83 0 59 0 134 0 45 0 30 8 9 130 1";
+  ASSERT_TRUE(WaitFor(expected));
+  SendKeys("q");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  // The last screen stays readable after the end.
+  EXPECT_NE(Screen().find(expected), std::string::npos);
+}
+
+TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* name;
+    const char* signal;  // sent with kill, or empty for Ctrl+C
+    const char* exit;
+  };
+  const Case kCases[] = {
+      {"hang-up", "HUP", "EXIT=129"},
+      {"termination", "TERM", "EXIT=143"},
+      {"quit", "QUIT", "EXIT=131"},
+      {"crash", "SEGV", "EXIT=139"},
+      {"Ctrl+C", "", "EXIT=130"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Start(kProbe, "screen");
+    ASSERT_TRUE(WaitFor("keys:"));
+    if (*c.signal == '\0') {
+      SendKeys("C-c");
+    } else {
+      RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+    }
+    ASSERT_TRUE(WaitFor(c.exit));
+    std::string screen = Screen();
+    EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;
+    EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TerminalTmuxTest, RunTimeErrorReportStaysReadable) {
+  REQUIRE_TMUX();
+  Start(kProbe + " error", "screen");
+  ASSERT_TRUE(WaitFor("EXIT=100"));
+  std::string screen = Screen();
+  EXPECT_EQ(screen.rfind("File open error...\nRuntime error 100 at ", 0), 0u) << screen;
+  EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;
+}
+
+TEST_F(TerminalTmuxTest, ShowsAPictureInColourSymbolsThenTheTextAgain) {
+  REQUIRE_TMUX();
+  Start("RASTRON_GRAPHICS= " + kProbe + " picture", "tmux-256color", 100, 30);
+  std::vector<PaneCell> cells;
+  for (int i = 0; i < 100 && cells.size() < 90; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cells = Cells(15);
+  }
+  // A 4:3 picture in 100 by 30 cells of 1:2 is 80 cells wide, centred, in
+  // bands of 4 cells: colour 0 (black), 1 (blue), 2...
+  ASSERT_GE(cells.size(), 90u);
+  // Outside it, the black of the monitor's border; inside, the nearest of the
+  // 256 colours to black, blue (0,0,170) and brown (170,85,0).
+  struct Case {
+    int column;
+    const char* background;
+  };
+  for (const Case& c : {Case{9, "i0"}, Case{12, "i16"}, Case{16, "i19"}, Case{40, "i130"}}) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(cells[static_cast<std::size_t>(c.column)].background, c.background);
+  }
+  SendKeys("x");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  EXPECT_NE(Screen().find("after the picture"), std::string::npos);
+}
+
+TEST_F(TerminalTmuxTest, AsksForALargerTerminalAndGoesOnWhenItIs) {
+  REQUIRE_TMUX();
+  Start(kProbe, "screen", 60, 20);
+  ASSERT_TRUE(WaitFor("Please enlarge the terminal to 80x25"));
+  Tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(WaitFor("keys:"));
+  SendKeys("q");
+  EXPECT_TRUE(WaitFor("EXIT=0"));
+}
+
+TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
+  REQUIRE_TMUX();
+  std::ofstream(directory_ / "A.GIF") << "GIF87a";
+  Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "screen");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+}
+
+TEST_F(TerminalTmuxTest, SaysWhyWithoutAUtf8Locale) {
+  REQUIRE_TMUX();
+  Start("LC_ALL=C " + kProbe, "screen");
+  ASSERT_TRUE(WaitFor("EXIT=1"));
+  EXPECT_NE(Screen().find("needs a UTF-8 locale"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rastron::pc
