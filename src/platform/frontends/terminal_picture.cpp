@@ -1,9 +1,10 @@
 // The choice of a terminal's picture protocol, the 4:3 picture area, and the
-// encoding of a picture: kitty graphics with zlib, or libchafa's sixels,
-// iTerm2 images and colour symbols.
+// encoding of a picture: kitty graphics with zlib, iTerm2 images as PNG,
+// or libchafa's sixels and colour symbols.
 #include "platform/frontends/terminal_picture.h"
 
 #include <chafa.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -45,6 +46,15 @@ void PackRgb(const Image& image) {
   }
 }
 
+// The base64 text of bytes, in Base64Text.
+std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
+  gint state = 0;
+  gint save = 0;
+  gsize n = g_base64_encode_step(bytes, length, FALSE, Base64Text.data(), &state, &save);
+  n += g_base64_encode_close(FALSE, Base64Text.data() + n, &state, &save);
+  return {Base64Text.data(), n};
+}
+
 // Kitty graphics: the picture at its own size, RGB, zlib-compressed, in
 // base64 chunks; the terminal scales it to the area. Image id 1 is replaced
 // each time, the cursor does not move (C=1) and the terminal answers
@@ -54,10 +64,7 @@ void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) 
   uLongf packed = Compressed.size();
   const auto raw_size = static_cast<uLong>(image.width * image.height * 3);
   compress2(Compressed.data(), &packed, RgbPixels.data(), raw_size, Z_BEST_SPEED);
-  gint state = 0;
-  gint save = 0;
-  gsize length = g_base64_encode_step(Compressed.data(), packed, FALSE, Base64Text.data(), &state, &save);
-  length += g_base64_encode_close(FALSE, Base64Text.data() + length, &state, &save);
+  const std::size_t length = Base64Of(Compressed.data(), packed).size();
   std::array<char, 160> head{};
   std::snprintf(head.data(), head.size(), "\x1b_Ga=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=1,C=1,q=2,", image.width,
                 image.height, area.columns, area.rows);
@@ -71,6 +78,26 @@ void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) 
     // The string terminator ends the chunk.
     out += "\x1b\\";
   }
+}
+
+// iTerm2 images: the picture at its own size as a PNG file, which the
+// terminal stretches over the area's cells.
+void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out) {
+  PackRgb(image);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = Compressed.size();
+  if (png_image_write_to_memory(&png, Compressed.data(), &size, 0, RgbPixels.data(), 0, nullptr) == 0) return;
+  std::array<char, 160> head{};
+  std::snprintf(head.data(), head.size(), "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:",
+                area.columns, area.rows, static_cast<std::size_t>(size));
+  out += head.data();
+  out += Base64Of(Compressed.data(), size);
+  // BEL ends the operating system command.
+  out += "\a";
 }
 
 ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
@@ -200,6 +227,9 @@ void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& are
   if (kind == GraphicsKind::Kitty) {
     AppendCursorTo(term_info, area.column, area.row, out);
     EncodeKitty(image, area, out);
+  } else if (kind == GraphicsKind::Iterm2) {
+    AppendCursorTo(term_info, area.column, area.row, out);
+    EncodeIterm2(image, area, out);
   } else {
     EncodeWithChafa(image, kind, area, term_info, out);
   }
