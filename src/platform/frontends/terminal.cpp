@@ -2,6 +2,7 @@
 // kitty graphics, sixels, iTerm2 images or colour symbols, keys decoded into
 // the PC's codes, and the speaker through SDL audio.
 #define NCURSES_WIDECHAR 1
+#include <SDL.h>
 #include <chafa.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
@@ -177,6 +178,8 @@ bool TerminalFrontend::Open(std::string& why) {
     return false;
   }
   output_.reserve(1 << 20);
+  // The signals stay ours: SDL must not take them for its own events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   OpenSpeaker();
   open_ = true;
   return true;

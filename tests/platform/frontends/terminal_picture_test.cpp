@@ -17,26 +17,28 @@ namespace {
 TEST(TerminalPictureTest, ChoosesTheBestWayTheTerminalHas) {
   struct Case {
     const char* name;
-    GraphicsFacts facts;
+    std::string_view requested;
+    bool in_tmux, kitty, sixel, iterm2, direct_colour;
+    int colours;
     GraphicsKind expected;
   };
   const Case kCases[] = {
-      {"kitty", {.kitty = true, .direct_colour = true}, GraphicsKind::Kitty},
-      {"sixel before iTerm2", {.sixel = true, .iterm2 = true}, GraphicsKind::Sixel},
-      {"iTerm2", {.iterm2 = true, .direct_colour = true}, GraphicsKind::Iterm2},
-      {"true colour symbols", {.direct_colour = true, .colours = 256}, GraphicsKind::SymbolsTruecolor},
-      {"256 colours", {.colours = 256}, GraphicsKind::Symbols256},
-      {"16 colours", {.colours = 16}, GraphicsKind::Symbols16},
-      {"8 colours", {.colours = 8}, GraphicsKind::Symbols8},
-      {"inside tmux, symbols", {.in_tmux = true, .kitty = true, .colours = 256}, GraphicsKind::Symbols256},
-      {"asked for symbols", {.requested = "symbols", .sixel = true, .direct_colour = true},
-       GraphicsKind::SymbolsTruecolor},
-      {"asked for kitty", {.requested = "kitty", .in_tmux = true}, GraphicsKind::Kitty},
-      {"asked for sixel", {.requested = "sixel", .kitty = true}, GraphicsKind::Sixel},
+      {"kitty", "", false, true, false, false, true, 256, GraphicsKind::Kitty},
+      {"sixel before iTerm2", "", false, false, true, true, false, 256, GraphicsKind::Sixel},
+      {"iTerm2", "", false, false, false, true, true, 256, GraphicsKind::Iterm2},
+      {"true colour symbols", "", false, false, false, false, true, 256, GraphicsKind::SymbolsTruecolor},
+      {"256 colours", "", false, false, false, false, false, 256, GraphicsKind::Symbols256},
+      {"16 colours", "", false, false, false, false, false, 16, GraphicsKind::Symbols16},
+      {"8 colours", "", false, false, false, false, false, 8, GraphicsKind::Symbols8},
+      {"inside tmux, symbols", "", true, true, false, false, false, 256, GraphicsKind::Symbols256},
+      {"asked for symbols", "symbols", false, false, true, false, true, 256, GraphicsKind::SymbolsTruecolor},
+      {"asked for kitty", "kitty", true, false, false, false, false, 256, GraphicsKind::Kitty},
+      {"asked for sixel", "sixel", false, true, false, false, false, 256, GraphicsKind::Sixel},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChooseGraphics(c.facts), c.expected);
+    GraphicsFacts facts{c.requested, c.in_tmux, c.kitty, c.sixel, c.iterm2, c.direct_colour, c.colours};
+    EXPECT_EQ(ChooseGraphics(facts), c.expected);
   }
 }
 
