@@ -95,7 +95,8 @@ int PageLength(int base) { return std::clamp(ColorCount - base, 0, kPageSize); }
 
 void FillRect(int left, int top, int right, int bottom, std::uint8_t colour) {
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) PutScreenPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
+    for (int x = left; x <= right; ++x)
+      PutScreenPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
   }
 }
 

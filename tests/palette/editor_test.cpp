@@ -64,10 +64,13 @@ class EditorTest : public ProgramTest {
 
   // Columns 0 to 9 of rows 12 to 18: lit marks for the components that are on.
   void ExpectComponentMarks(bool red_on, bool green_on, bool blue_on) {
-    const std::uint8_t expected[7] = {
-        red_on ? RedIndex : BlackIndex,     red_on ? RedIndex : BlackIndex,   green_on ? GreenIndex : BlackIndex,
-        green_on ? GreenIndex : BlackIndex, blue_on ? BlueIndex : BlackIndex, blue_on ? BlueIndex : BlackIndex,
-        BlackIndex};
+    const std::uint8_t expected[7] = {red_on ? RedIndex : BlackIndex,
+                                      red_on ? RedIndex : BlackIndex,
+                                      green_on ? GreenIndex : BlackIndex,
+                                      green_on ? GreenIndex : BlackIndex,
+                                      blue_on ? BlueIndex : BlackIndex,
+                                      blue_on ? BlueIndex : BlackIndex,
+                                      BlackIndex};
     for (int row = 0; row < 7; ++row) {
       for (int x = 0; x < 10; ++x) ASSERT_EQ(ScreenPixel(x, 12 + row), expected[row]) << x << ", " << 12 + row;
     }
@@ -192,7 +195,8 @@ TEST_F(EditorTest, EndPutsTheTopRowsBackAndKeepsTheColours) {
     Edit(keys);
     const auto& video = pc::CurrentDisplay().video_memory;
     int wrong = 0;
-    for (int i = 0; i < pc::kVideoMemorySize; ++i) wrong += video[static_cast<std::size_t>(i)] != PicturePixelAt(i % 320, i / 320);
+    for (int i = 0; i < pc::kVideoMemorySize; ++i)
+      wrong += video[static_cast<std::size_t>(i)] != PicturePixelAt(i % 320, i / 320);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(LoadedColour(1), (RgbTriple{14, 35, 7}));
     EXPECT_EQ(RedStep, 2);
@@ -265,7 +269,8 @@ std::uint8_t LandscapePixel(int x, int y) {
 
 PaletteTable LandscapeColours() {
   PaletteTable table{};
-  for (int i = 0; i < 88; ++i) table[i] = {std::uint8_t(5 + i * 58 / 87), std::uint8_t(5 + i * 30 / 87), std::uint8_t(40 - i * 25 / 87)};
+  for (int i = 0; i < 88; ++i)
+    table[i] = {std::uint8_t(5 + i * 58 / 87), std::uint8_t(5 + i * 30 / 87), std::uint8_t(40 - i * 25 / 87)};
   for (int i = 88; i < 96; ++i) table[i] = {63, std::uint8_t(63 - (i - 88) * 3), std::uint8_t(50 - (i - 88) * 5)};
   for (int i = 0; i < 16; ++i) table[96 + i] = {std::uint8_t(10 + i), std::uint8_t(25 + i), std::uint8_t(20 + i)};
   for (int i = 0; i < 16; ++i) table[112 + i] = {std::uint8_t(4 + i), std::uint8_t(15 + i * 2), std::uint8_t(6 + i)};
@@ -281,7 +286,8 @@ TEST_F(EditorTest, TheRenderedEditorShowsTheSwatchesInThePicturesColours) {
       [] {
         ShowPalettePicture();
         auto video = pc::VideoMemory();
-        for (int i = 0; i < pc::kVideoMemorySize; ++i) video[static_cast<std::size_t>(i)] = LandscapePixel(i % 320, i / 320);
+        for (int i = 0; i < pc::kVideoMemorySize; ++i)
+          video[static_cast<std::size_t>(i)] = LandscapePixel(i % 320, i / 320);
         std::copy_n(video.begin(), kScreenBlockSize, ScreenSave.begin());
         EditPalette();
         return 0;
@@ -290,7 +296,9 @@ TEST_F(EditorTest, TheRenderedEditorShowsTheSwatchesInThePicturesColours) {
   static pc::Image image;
   pc::RenderDisplay(pc::CurrentDisplay(), image);
   ASSERT_EQ(image.width, 320);
-  auto rgb = [](RgbTriple c) { return std::uint32_t(pc::Widen6(c.red)) << 16 | pc::Widen6(c.green) << 8 | pc::Widen6(c.blue); };
+  auto rgb = [](RgbTriple c) {
+    return std::uint32_t(pc::Widen6(c.red)) << 16 | pc::Widen6(c.green) << 8 | pc::Widen6(c.blue);
+  };
   EXPECT_EQ(image.At(25, 5), rgb(Palette[98])) << "entry 98 is the third swatch of page 3";
   EXPECT_EQ(image.At(25, 0), 0xFF0000u) << "the selection mark above it";
   EXPECT_EQ(image.At(5, 16), 0x000000u) << "blue is off";

@@ -79,7 +79,8 @@ inline void ShowPalettePicture() {
     return;
   }
   SetVideoMode(pc::kMcgaVideoMode);
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * 320);
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * 320);
   ScreenRowsReady = true;
   auto video = pc::VideoMemory();
   for (int y = 0; y < pc::kMcgaHeight; ++y) {

@@ -60,8 +60,16 @@ TEST_F(TransformTest, LightenDarkenAndGreyOfOneColourOrAll) {
   };
   const Case kCases[] = {
       {"lighten all: 61 to 63, 62 and 63 stay", {61, 62, 63}, [] { Lighten(ColorCount); }, {63, 62, 63}, false},
-      {"lighten one at its limit: the same, with the short tone", {61, 62, 63}, [] { Lighten(kSubject); }, {63, 62, 63}, true},
-      {"lighten one whose red is 63 still raises green and blue", {63, 10, 61}, [] { Lighten(kSubject); }, {63, 12, 63}, true},
+      {"lighten one at its limit: the same, with the short tone",
+       {61, 62, 63},
+       [] { Lighten(kSubject); },
+       {63, 62, 63},
+       true},
+      {"lighten one whose red is 63 still raises green and blue",
+       {63, 10, 61},
+       [] { Lighten(kSubject); },
+       {63, 12, 63},
+       true},
       {"lighten one within its limits: no tone", {10, 20, 30}, [] { Lighten(kSubject); }, {12, 22, 32}, false},
       {"darken all: 2 to 0, 1 and 0 stay", {2, 1, 0}, [] { Darken(ColorCount); }, {0, 1, 0}, false},
       {"darken one at its limit gives the tone", {2, 1, 0}, [] { Darken(kSubject); }, {0, 1, 0}, true},
@@ -134,17 +142,25 @@ TEST_F(TransformTest, RotateThreeTimesAndCycleColorCountTimesGiveTheStart) {
     void (*transform)();
   };
   const Case kCases[] = {
-      {"rotate three times, 16 colours", 16, [] {
+      {"rotate three times, 16 colours", 16,
+       [] {
          RotateRgb();
          RotateRgb();
          RotateRgb();
        }},
-      {"cycle 2 colours twice", 2, [] {
+      {"cycle 2 colours twice", 2,
+       [] {
          PaletteCycle();
          PaletteCycle();
        }},
-      {"cycle 16 colours 16 times", 16, [] { for (int i = 0; i < 16; ++i) PaletteCycle(); }},
-      {"cycle 256 colours 256 times", 256, [] { for (int i = 0; i < 256; ++i) PaletteCycle(); }},
+      {"cycle 16 colours 16 times", 16,
+       [] {
+         for (int i = 0; i < 16; ++i) PaletteCycle();
+       }},
+      {"cycle 256 colours 256 times", 256,
+       [] {
+         for (int i = 0; i < 256; ++i) PaletteCycle();
+       }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +184,8 @@ TEST_F(TransformTest, OneRotateAndOneCycle) {
     PictureColorCount = c.colours;
     Run(PaletteCycle);
     PaletteTable expected = FilePalette;
-    for (int i = 0; i < c.colours; ++i) expected[static_cast<std::size_t>(i)] = FilePalette[static_cast<std::size_t>((i + 1) % c.colours)];
+    for (int i = 0; i < c.colours; ++i)
+      expected[static_cast<std::size_t>(i)] = FilePalette[static_cast<std::size_t>((i + 1) % c.colours)];
     ExpectLoaded(expected, 256);
   }
 }
@@ -203,7 +220,8 @@ TEST_F(TransformTest, EveryTransformIsRefusedWhileTheReductionIsOn) {
     PaletteTable reduced = FilePalette;
     for (int i = 0; i < 16; ++i) {
       RgbTriple& e = reduced[static_cast<std::size_t>(i)];
-      e = {std::uint8_t(e.red >= 32 ? 63 : 0), std::uint8_t(e.green >= 32 ? 63 : 0), std::uint8_t(e.blue >= 32 ? 63 : 0)};
+      e = {std::uint8_t(e.red >= 32 ? 63 : 0), std::uint8_t(e.green >= 32 ? 63 : 0),
+           std::uint8_t(e.blue >= 32 ? 63 : 0)};
     }
     for (int i = 0; i < 16; ++i) EXPECT_EQ(LoadedColour(i), reduced[static_cast<std::size_t>(i)]) << i;
     ASSERT_EQ(frontend_.Tones().size(), 1u);
