@@ -128,7 +128,10 @@ class WindowTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::array<char*, 9> argv{const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+    // A display number of this process's own: servers that pick a free one
+    // themselves race each other when the tests run in parallel.
+    std::string wanted = ":" + std::to_string(100 + getpid() % 30000);
+    std::array<char*, 10> argv{const_cast<char*>("Xvfb"), wanted.data(), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                               const_cast<char*>("-screen"), const_cast<char*>("0"),
                               const_cast<char*>("1600x1200x24"), const_cast<char*>("-nolisten"),
                               const_cast<char*>("tcp"), nullptr};

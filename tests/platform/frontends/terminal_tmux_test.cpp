@@ -117,15 +117,15 @@ class TerminalTmuxTest : public ::testing::Test {
   }
 
   // Starts command in a session of columns by rows with TERM=term; when it
-  // ends, its exit status and the terminal's modes are printed.
+  // ends, the terminal's modes are printed and then its exit status.
   void Start(const std::string& command, const std::string& term, int columns = 80, int rows = 25) {
     std::filesystem::path script = directory_ / "run.sh";
     // The shell outlives a Ctrl+C to its program to tell the exit status.
     std::ofstream(script) << "cd '" << directory_.string() << "'\ntrap 'echo' INT\n"
                           << "TERM=" << term << " LANG=C.UTF-8 " << command << "\n"
-                          << "echo EXIT=$?\n"
+                          << "status=$?\n"
                           << "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig|ixon)$' | tr '\\n' ' '\n"
-                          << "echo\nsleep 60\n";
+                          << "echo\necho EXIT=$status\nsleep 60\n";
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s t 'sh " +
          script.string() + "'");
   }
@@ -273,8 +273,11 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
       {"crash", "SEGV", "EXIT=139"},
       {"Ctrl+C", "", "EXIT=130"},
   };
+  const std::string first_socket = socket_;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    // A server of its own for each case: the last one may still be going away.
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
     Start(kProbe, "screen");
     ASSERT_TRUE(WaitFor("keys:"));
     if (*c.signal == '\0') {
