@@ -140,9 +140,8 @@ TEST_F(ScanTest, KeepsLongAndNonAsciiNamesByteForByte) {
   for (const std::string& name : names) MakeFile(name);
   RunBody(ScanOnce);
   std::vector<std::string> expected = names;
-  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return NameLess(a, b);
-  });
+  std::sort(expected.begin(), expected.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
   EXPECT_EQ(LastScan.names, expected);
 }
 

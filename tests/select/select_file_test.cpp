@@ -33,8 +33,8 @@ TEST_F(SelectFileTest, DrawsTheSortedNamesFiveToARowUnderTheHeadingAboveTheTitle
   MakeThirteen();
   Select("");
   EXPECT_EQ(Heading(), HeadingFor(std::filesystem::current_path()));
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"A.GIF", "B.GIF", "C.GIF", "D.GIF", "E.GIF", "F.GIF", "G.GIF",
-                                                "H.GIF", "I.GIF", "J.GIF", "K.GIF", "L.GIF", "M.GIF"}));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"A.GIF", "B.GIF", "C.GIF", "D.GIF", "E.GIF", "F.GIF", "G.GIF", "H.GIF",
+                                                "I.GIF", "J.GIF", "K.GIF", "L.GIF", "M.GIF"}));
   EXPECT_EQ(Row(3).substr(0, 24), "  A.GIF           B.GIF ");
   EXPECT_EQ(Row(5).substr(0, 23), "  K.GIF           L.GIF");
   EXPECT_EQ(Highlighted(), std::vector<int>{0});
@@ -81,19 +81,32 @@ TEST_F(SelectFileTest, EachCursorKeyMovesTheHighlightByItsRule) {
     int to;
   };
   constexpr Case kCases[] = {
-      {"PgDn from 1", 13, 1, kPageDown, 11},  {"PgDn from 3", 13, 3, kPageDown, 8},
-      {"PgDn from 12", 13, 12, kPageDown, 12}, {"PgDn from 0", 13, 0, kPageDown, 10},
-      {"PgUp from 12", 13, 12, kPageUp, 2},    {"PgUp from 4", 13, 4, kPageUp, 4},
-      {"PgUp from 9", 13, 9, kPageUp, 4},      {"Up from 3", 13, 3, kUp, 3},
-      {"Up from 8", 13, 8, kUp, 3},            {"Down from 8", 13, 8, kDown, 8},
-      {"Down from 7", 13, 7, kDown, 12},       {"Down from 2", 13, 2, kDown, 7},
-      {"Right from 12", 13, 12, kRight, 12},   {"Right from 4", 13, 4, kRight, 5},
-      {"Left from 5", 13, 5, kLeft, 4},        {"Left from 0", 13, 0, kLeft, 0},
-      {"End", 13, 3, kEnd, 12},                {"Home", 13, 9, kHome, 0},
-      {"other extended key", 13, 6, kF1, 6},   {"Home alone", 1, 0, kHome, 0},
-      {"Up alone", 1, 0, kUp, 0},              {"PgUp alone", 1, 0, kPageUp, 0},
-      {"Left alone", 1, 0, kLeft, 0},          {"Right alone", 1, 0, kRight, 0},
-      {"End alone", 1, 0, kEnd, 0},            {"Down alone", 1, 0, kDown, 0},
+      {"PgDn from 1", 13, 1, kPageDown, 11},
+      {"PgDn from 3", 13, 3, kPageDown, 8},
+      {"PgDn from 12", 13, 12, kPageDown, 12},
+      {"PgDn from 0", 13, 0, kPageDown, 10},
+      {"PgUp from 12", 13, 12, kPageUp, 2},
+      {"PgUp from 4", 13, 4, kPageUp, 4},
+      {"PgUp from 9", 13, 9, kPageUp, 4},
+      {"Up from 3", 13, 3, kUp, 3},
+      {"Up from 8", 13, 8, kUp, 3},
+      {"Down from 8", 13, 8, kDown, 8},
+      {"Down from 7", 13, 7, kDown, 12},
+      {"Down from 2", 13, 2, kDown, 7},
+      {"Right from 12", 13, 12, kRight, 12},
+      {"Right from 4", 13, 4, kRight, 5},
+      {"Left from 5", 13, 5, kLeft, 4},
+      {"Left from 0", 13, 0, kLeft, 0},
+      {"End", 13, 3, kEnd, 12},
+      {"Home", 13, 9, kHome, 0},
+      {"other extended key", 13, 6, kF1, 6},
+      {"Home alone", 1, 0, kHome, 0},
+      {"Up alone", 1, 0, kUp, 0},
+      {"PgUp alone", 1, 0, kPageUp, 0},
+      {"Left alone", 1, 0, kLeft, 0},
+      {"Right alone", 1, 0, kRight, 0},
+      {"End alone", 1, 0, kEnd, 0},
+      {"Down alone", 1, 0, kDown, 0},
       {"PgDn alone", 1, 0, kPageDown, 0},
   };
   for (const Case& c : kCases) {
