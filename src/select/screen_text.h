@@ -8,7 +8,8 @@
 
 namespace rastron {
 
-// The mark that ends a name shortened to fit its place on the screen (").
+// The mark that ends a name shortened to fit its place on the screen: a
+// double right angle, code 0xAF.
 constexpr char kShortenedMark = static_cast<char>(0xAF);
 // What a character shows that code page 437 has no glyph for, and a byte
 // that is not part of a valid UTF-8 character.
