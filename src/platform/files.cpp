@@ -165,6 +165,13 @@ int FindFirst(std::string_view mask, std::uint8_t attributes, SearchRec& record)
   SearchAttributes = attributes;
   SearchDirectory = opendir(".");
   if (SearchDirectory == nullptr) return DosCodeOf(errno);
+  // A current directory that was removed still opens, empty: it is no longer there.
+  struct stat info {};
+  if (fstat(dirfd(SearchDirectory), &info) == 0 && info.st_nlink == 0) {
+    closedir(SearchDirectory);
+    SearchDirectory = nullptr;
+    return kDosPathNotFound;
+  }
   return NextMatch(record);
 }
 

@@ -1,0 +1,112 @@
+// A fixture for the file selection screen: real directories in the test's
+// temporary folder, SelectFile run on the headless machine, and the list read
+// back from the screen.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "screen/display.h"
+#include "select/select_file.h"
+#include "shell/state.h"
+#include "support/program_test.h"
+
+namespace rastron::testing {
+
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+constexpr std::uint8_t kHome = 71;
+constexpr std::uint8_t kUp = 72;
+constexpr std::uint8_t kPageUp = 73;
+constexpr std::uint8_t kLeft = 75;
+constexpr std::uint8_t kRight = 77;
+constexpr std::uint8_t kEnd = 79;
+constexpr std::uint8_t kDown = 80;
+constexpr std::uint8_t kPageDown = 81;
+constexpr std::uint8_t kF1 = 59;
+
+// The attributes of a name, of the highlighted name, of the heading and of the
+// messages: text colour in the low four bits, background in the high.
+constexpr std::uint8_t kNameAttribute = 0x71;
+constexpr std::uint8_t kHighlightAttribute = 0x5E;
+constexpr std::uint8_t kHeadingAttribute = 0x7E;
+constexpr std::uint8_t kMessageAttribute = 0x4F;
+
+// What the last SelectFile run by SelectOnce gave: -1 when the keys ran out
+// first, else 0 or 1; and FileName then.
+inline int SelectResult = -1;
+inline std::string SelectedName;
+
+// A small file of this name, in the current directory unless the name says otherwise.
+inline void MakeFile(const std::filesystem::path& name) { std::ofstream(name).put('\0'); }
+inline void MakeFiles(std::initializer_list<std::string> names) {
+  for (const std::string& name : names) MakeFile(name);
+}
+
+// Hides the cursor, as the main loop does, and runs SelectFile.
+inline int SelectOnce() {
+  SetCursorVisible(false);
+  SelectResult = SelectFile() ? 1 : 0;
+  SelectedName = FileName;
+  return 0;
+}
+
+class SelectScreenTest : public ProgramTest {
+ protected:
+  // Runs SelectFile with the keys; the run ends at the key wait after the last.
+  void Select(const std::string& keys) {
+    SelectResult = -1;
+    SelectedName.clear();
+    RunBody(SelectOnce, keys);
+  }
+
+  // Column and row of entry k of the list.
+  static int ColumnOf(int k) { return 3 + 16 * (k % 5); }
+  static int RowOf(int k) { return 3 + k / 5; }
+
+  // The code page 437 codes of entry k's cell, without trailing blanks.
+  std::string Cell(int k) const {
+    std::string text;
+    for (int column = ColumnOf(k); column < ColumnOf(k) + 14; ++column) {
+      text += static_cast<char>(CodeAt(column, RowOf(k)));
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // Every name on the screen, in index order.
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> names;
+    for (int k = 0; k < 80 && !Cell(k).empty(); ++k) names.push_back(Cell(k));
+    return names;
+  }
+
+  // The entries drawn highlighted.
+  std::vector<int> Highlighted() const {
+    std::vector<int> found;
+    for (int k = 0; k < 80; ++k) {
+      if (AttributeAt(ColumnOf(k), RowOf(k)) == kHighlightAttribute) found.push_back(k);
+    }
+    return found;
+  }
+
+  // The heading's text for a directory, its path cut to 24 characters.
+  static std::string HeadingFor(const std::filesystem::path& directory) {
+    return "Current Directory is " + directory.string().substr(0, 24) + "   Press \"D\" to change the path.";
+  }
+  std::string Heading() const {
+    std::string row = Row(1);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+};
+
+// The text of keys: Escape, Enter and D are plain codes, the others extended.
+inline std::string Keys(std::initializer_list<std::uint8_t> scan_codes) {
+  std::string keys;
+  for (std::uint8_t scan : scan_codes) keys += Extended(scan);
+  return keys;
+}
+
+}  // namespace rastron::testing
