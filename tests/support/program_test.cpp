@@ -46,6 +46,7 @@ int ProgramTest::RunBody(int (*body)(), std::string_view keys) {
   Body = body;
   int code = pc::RunProgram(frontend_, RunBodyAfterReset);
   last_exit_.code = code;
+  last_exit_.input_ended = frontend_.InputEnded();
   return code;
 }
 

@@ -9,7 +9,10 @@
 
 namespace rastron::pc {
 
-bool HeadlessFrontend::Open(std::string& /*why*/) { return true; }
+bool HeadlessFrontend::Open(std::string& /*why*/) {
+  input_ended_ = false;
+  return true;
+}
 
 void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
   final_words_ = final_words;
@@ -49,7 +52,10 @@ void HeadlessFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
   ++key_waits_;
   TakeSnapshot(display);
   std::uint8_t code = 0;
-  if (!NextScriptedCode(code)) throw ProgramExit{0, {}, true};
+  if (!NextScriptedCode(code)) {
+    input_ended_ = true;
+    throw ProgramExit{0, {}, true};
+  }
   keys.Push(code);
   // An extended key arrives whole: its scan code follows the 0 at once.
   if (code == 0 && NextScriptedCode(code)) keys.Push(code);

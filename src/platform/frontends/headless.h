@@ -45,6 +45,8 @@ class HeadlessFrontend : public Frontend {
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   void ClearTones() { tones_.clear(); }
   int KeyWaits() const { return key_waits_; }
+  // The last run ended because the script was used up at a key wait.
+  bool InputEnded() const { return input_ended_; }
   // What the program left to be shown after its end (a run-time error report).
   const std::string& FinalWords() const { return final_words_; }
   int Snapshots() const { return snapshots_; }
@@ -65,6 +67,7 @@ class HeadlessFrontend : public Frontend {
   std::int64_t tone_start_ = 0;
   std::vector<ToneRecord> tones_;
   int key_waits_ = 0;
+  bool input_ended_ = false;
   int snapshots_ = 0;
 };
 
