@@ -1,13 +1,70 @@
-// Setting up the picture's graphics mode (the raster decoder is not in yet).
+// Setting up the picture's graphics mode and placing its decoded pixels.
+//
+// The picture is placed at the top-left corner of the screen whatever its
+// position in the file, every row as wide as the image; pixels that fall
+// outside the screen are not drawn.
 #include "gif/decode_image.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/display.h"
 #include "shell/state.h"
 
 namespace rastron {
+namespace {
+
+// Images taller than this are shown in graph mode 2 (640 by 480), the others
+// in graph mode 1 (640 by 350).
+constexpr int kGraphMode1Height = 350;
+constexpr int kGraphMode2Height = 480;
+
+// Column and row of the next pixel.
+int CurX = 0;
+int CurY = 0;
+// Rows to move down at the end of a row: 1, or 8, 8, 4, 2 in the passes of
+// an interlaced image.
+int RowStep = 1;
+// Number of times the cursor has run off the bottom of the image.
+int Pass = 0;
+// Rows of the screen the picture is shown on.
+int ScreenRows = pc::kMcgaHeight;
+
+void FillScreenRowOffsets() {
+  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
+  ScreenRowsReady = true;
+}
+
+// The cursor has left the image at the bottom: on to the next pass, skipping
+// passes that have no rows in a short interlaced image.
+void StartNextPass() {
+  do {
+    ++Pass;
+    if (Pass > 1) RowStep /= 2;
+    CurY = RowStep / 2;
+  } while (CurY >= ImageHeight);
+}
+
+// Draws a piece of the current row starting at the cursor.
+void DrawRowPiece(std::span<const std::uint8_t> piece) {
+  if (CurY >= ScreenRows) return;
+  if (McgaMode) {
+    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(), piece.size());
+  } else {
+    pc::PutPixelRun(CurX, CurY, piece);
+  }
+}
+
+}  // namespace
 
 void DecodeImage() {
+  BeginRaster();
+  CurX = 0;
+  CurY = 0;
+  RowStep = Interlaced ? 8 : 1;
+  Pass = 0;
   int driver = pc::kDetect;
   int mode = 1;
   pc::InitGraph(driver, mode, "");
@@ -18,14 +75,42 @@ void DecodeImage() {
     pc::SetTextColor(15);
     pc::Exit(1);
   }
-  pc::SetGraphMode(ImageHeight > 350 ? 2 : 1);
-  if (McgaMode) SetVideoMode(pc::kMcgaVideoMode);
+  bool tall = ImageHeight > kGraphMode1Height;
+  pc::SetGraphMode(tall ? 2 : 1);
+  ScreenRows = tall ? kGraphMode2Height : kGraphMode1Height;
+  if (McgaMode) {
+    SetVideoMode(pc::kMcgaVideoMode);
+    ScreenRows = pc::kMcgaHeight;
+  }
   LoadPalette();
   pc::SetBkColor(BackgroundIndex);
+  DecodeRaster();
 }
 
-void PlacePixel(std::uint8_t /*colour*/) {}
+void PlacePixel(std::uint8_t colour) { PlacePixels(std::span(&colour, 1)); }
 
-void ResetDecodeState() {}
+void PlacePixels(std::span<const std::uint8_t> colours) {
+  if (ImageWidth <= 0 || ImageHeight <= 0) return;
+  if (McgaMode && !ScreenRowsReady) FillScreenRowOffsets();
+  while (!colours.empty()) {
+    std::size_t count = std::min(colours.size(), static_cast<std::size_t>(ImageWidth - CurX));
+    DrawRowPiece(colours.first(count));
+    colours = colours.subspan(count);
+    CurX += static_cast<int>(count);
+    if (CurX >= ImageWidth) {
+      CurX = 0;
+      CurY += RowStep;
+      if (CurY >= ImageHeight) StartNextPass();
+    }
+  }
+}
+
+void ResetDecodeState() {
+  CurX = CurY = 0;
+  RowStep = 1;
+  Pass = 0;
+  ScreenRows = pc::kMcgaHeight;
+  ResetLzwState();
+}
 
 }  // namespace rastron

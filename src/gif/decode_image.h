@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace rastron {
 
@@ -10,6 +11,9 @@ namespace rastron {
 void DecodeImage();
 // Writes one pixel at the pixel cursor and moves the cursor on.
 void PlacePixel(std::uint8_t colour);
+// Writes colours at the pixel cursor in stream order, as PlacePixel would
+// one by one, a row piece at a time.
+void PlacePixels(std::span<const std::uint8_t> colours);
 
 void ResetDecodeState();
 

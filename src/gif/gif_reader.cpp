@@ -1,25 +1,55 @@
 // Opening a GIF file and reading its header, colour table and image descriptor.
 #include "gif/gif_reader.h"
 
+#include <algorithm>
 #include <array>
 
+#include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "shell/state.h"
 
 namespace rastron {
 namespace {
 
-// Receives what is read: the header, the descriptor, each data sub-block.
+// Receives what is read: the header, the descriptor, each extension sub-block.
 std::array<std::uint8_t, 256> ReadBuffer{};
+// Receives a colour table: up to 256 entries of red, green, blue.
+std::array<std::uint8_t, 768> TableBytes{};
+
+// The header's packed byte says a global colour table follows it, and the
+// size bits of that table.
+bool HasGlobalTable = false;
+std::uint8_t GlobalTableBits = 0;
+// The picture's colours come from a colour table of the file.
+bool HaveFileColors = false;
+// The palette and marker indices as they were before this file's colour
+// tables: a local table replaces the global one as if it had never been read.
+PaletteTable PaletteBeforeTables{};
+std::array<std::uint8_t, 5> MarkersBeforeTables{};
+
+// Flags of the packed bytes of the header and the image descriptor.
+constexpr std::uint8_t kColorTableFlag = 0x80;
+constexpr std::uint8_t kInterlaceFlag = 0x40;
+constexpr std::uint8_t kTableSizeBits = 0x07;
+// Block introducers between the colour table and the image.
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+// Image sides from this size on do not fit a signed 16-bit value.
+constexpr unsigned kTooLargeSide = 32768;
 
 constexpr int kYellow = 14;
 constexpr int kBlack = 0;
 
 std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
 
-std::int16_t Word(int at) {
-  return static_cast<std::int16_t>(ReadBuffer[static_cast<std::size_t>(at)] |
-                                   (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8));
+unsigned Word(int at) {
+  return ReadBuffer[static_cast<std::size_t>(at)] | (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8);
+}
+
+std::uint8_t ReadByte() {
+  pc::ReadExact(GifFile, std::span(ReadBuffer).first(1));
+  return ReadBuffer[0];
 }
 
 void WriteSpaces(int count) {
@@ -31,33 +61,22 @@ void AppendMarker(std::uint8_t& index, int offset, RgbTriple colour) {
   Palette[index] = colour;
 }
 
-}  // namespace
-
-bool OpenGifFile() { return pc::OpenForReading(GifFile, FileName); }
-
-bool ReadGifHeader() {
-  pc::SetTextColor(kYellow);
-  pc::SetTextBackground(kBlack);
-  pc::WriteText(BoxTopLine);
-  pc::WriteText(BoxSide);
-  WriteSpaces(33);
-  pc::WriteText(FileName);
-  WriteSpaces(45 - static_cast<int>(FileName.size()));
-  pc::WriteText(BoxSide);
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(13));
-  if (UpCase(ReadBuffer[0]) != 'G' || UpCase(ReadBuffer[1]) != 'I' || UpCase(ReadBuffer[2]) != 'F') return false;
-  ColorCount = static_cast<std::int16_t>(1 << ((ReadBuffer[10] & 7) + 1));
-  BackgroundIndex = ReadBuffer[11];
-  return true;
+void RememberPaletteBeforeTables() {
+  PaletteBeforeTables = Palette;
+  MarkersBeforeTables = {RedIndex, GreenIndex, BlueIndex, WhiteIndex, BlackIndex};
 }
 
-void ReadColorTable() {
-  for (int k = 0; k < ColorCount * 3; ++k) {
-    pc::ReadExact(GifFile, std::span(ReadBuffer).first(1));
-    RgbTriple& entry = Palette[static_cast<std::size_t>(k / 3)];
-    std::uint8_t value = static_cast<std::uint8_t>(ReadBuffer[0] >> 2);
-    (k % 3 == 0 ? entry.red : k % 3 == 1 ? entry.green : entry.blue) = value;
-  }
+void RestorePaletteBeforeTables() {
+  Palette = PaletteBeforeTables;
+  RedIndex = MarkersBeforeTables[0];
+  GreenIndex = MarkersBeforeTables[1];
+  BlueIndex = MarkersBeforeTables[2];
+  WhiteIndex = MarkersBeforeTables[3];
+  BlackIndex = MarkersBeforeTables[4];
+}
+
+// The marker colours after the picture's colours, then Palette into FilePalette.
+void FinishPalette() {
   if (ColorCount < 253) {
     AppendMarker(RedIndex, 1, {63, 0, 0});
     AppendMarker(GreenIndex, 2, {0, 63, 0});
@@ -69,14 +88,77 @@ void ReadColorTable() {
   FilePalette = Palette;
 }
 
-void ReadImageDescriptor() {
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(10));
-  ImageLeft = Word(1);
-  ImageTop = Word(3);
-  ImageWidth = Word(5);
-  ImageHeight = Word(7);
-  Interlaced = (ReadBuffer[9] & 0x40) != 0;
-  McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
+// Reads a colour table of 2 to the power (size bits + 1) entries as the
+// picture's colours; the VGA takes 6 bits per component.
+void ReadTable(std::uint8_t size_bits) {
+  RestorePaletteBeforeTables();
+  ColorCount = static_cast<std::int16_t>(1 << ((size_bits & kTableSizeBits) + 1));
+  auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(ColorCount) * 3);
+  pc::ReadExact(GifFile, bytes);
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    RgbTriple& entry = Palette[k / 3];
+    auto value = static_cast<std::uint8_t>(bytes[k] >> 2);
+    (k % 3 == 0 ? entry.red : k % 3 == 1 ? entry.green : entry.blue) = value;
+  }
+  FinishPalette();
+  HaveFileColors = true;
+}
+
+// A file without colour tables: ColorCount greys from black to white.
+void UseGreyPalette(int colours) {
+  RestorePaletteBeforeTables();
+  ColorCount = static_cast<std::int16_t>(colours);
+  for (int i = 0; i < colours; ++i) {
+    auto grey = static_cast<std::uint8_t>(i * 63 / (colours - 1));
+    Palette[static_cast<std::size_t>(i)] = {grey, grey, grey};
+  }
+  FinishPalette();
+}
+
+// Skips the label and sub-blocks of an extension, up to its empty block.
+void SkipExtension() {
+  ReadByte();
+  for (std::uint8_t length = ReadByte(); length != 0; length = ReadByte()) {
+    pc::ReadExact(GifFile, std::span(ReadBuffer).first(length));
+  }
+}
+
+// Reads blocks up to the image separator.
+ImageVerdict FindImage() {
+  for (;;) {
+    std::uint8_t introducer = ReadByte();
+    if (introducer == kImageSeparator) return ImageVerdict::Readable;
+    if (introducer == kTrailer) return ImageVerdict::NoPicture;
+    if (introducer != kExtensionIntroducer) return ImageVerdict::BadBlock;
+    SkipExtension();
+  }
+}
+
+// Reads the descriptor after its separator and the image's colour table.
+ImageVerdict ReadDescriptorFields() {
+  pc::ReadExact(GifFile, std::span(ReadBuffer).subspan(1, 9));
+  unsigned width = Word(5);
+  unsigned height = Word(7);
+  if (width == 0 || height == 0 || width >= kTooLargeSide || height >= kTooLargeSide) return ImageVerdict::BadSize;
+  ImageLeft = static_cast<std::int16_t>(Word(1));
+  ImageTop = static_cast<std::int16_t>(Word(3));
+  ImageWidth = static_cast<std::int16_t>(width);
+  ImageHeight = static_cast<std::int16_t>(height);
+  std::uint8_t packed = ReadBuffer[9];
+  Interlaced = (packed & kInterlaceFlag) != 0;
+  if (packed & kColorTableFlag) ReadTable(packed);
+  return ImageVerdict::Readable;
+}
+
+// The LZW minimum code size; a file without tables gets greys enough for it.
+ImageVerdict ReadMinCodeSize() {
+  MinCodeSize = ReadByte();
+  if (MinCodeSize < kSmallestMinCodeSize || MinCodeSize > kLargestMinCodeSize) return ImageVerdict::BadCodeSize;
+  if (!HaveFileColors && (1 << MinCodeSize) > ColorCount) UseGreyPalette(1 << std::min<int>(MinCodeSize, 8));
+  return ImageVerdict::Readable;
+}
+
+void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
   pc::WriteText(BoxSide);
@@ -96,6 +178,67 @@ void ReadImageDescriptor() {
   pc::WriteText(BoxBottomLine);
 }
 
-void ResetGifState() { ReadBuffer.fill(0); }
+}  // namespace
+
+bool OpenGifFile() { return pc::OpenForReading(GifFile, FileName); }
+
+bool ReadGifHeader() {
+  pc::SetTextColor(kYellow);
+  pc::SetTextBackground(kBlack);
+  pc::WriteText(BoxTopLine);
+  pc::WriteText(BoxSide);
+  WriteSpaces(33);
+  pc::WriteText(FileName);
+  WriteSpaces(45 - static_cast<int>(FileName.size()));
+  pc::WriteText(BoxSide);
+  pc::ReadExact(GifFile, std::span(ReadBuffer).first(13));
+  if (UpCase(ReadBuffer[0]) != 'G' || UpCase(ReadBuffer[1]) != 'I' || UpCase(ReadBuffer[2]) != 'F') return false;
+  ColorCount = static_cast<std::int16_t>(1 << ((ReadBuffer[10] & kTableSizeBits) + 1));
+  BackgroundIndex = ReadBuffer[11];
+  HasGlobalTable = (ReadBuffer[10] & kColorTableFlag) != 0;
+  GlobalTableBits = ReadBuffer[10] & kTableSizeBits;
+  return true;
+}
+
+void ReadColorTable() {
+  RememberPaletteBeforeTables();
+  HaveFileColors = false;
+  if (HasGlobalTable) {
+    ReadTable(GlobalTableBits);
+  } else {
+    UseGreyPalette(ColorCount);
+  }
+}
+
+ImageVerdict ReadImageDescriptor() {
+  ImageVerdict verdict = FindImage();
+  if (verdict == ImageVerdict::Readable) verdict = ReadDescriptorFields();
+  if (verdict == ImageVerdict::Readable) verdict = ReadMinCodeSize();
+  if (verdict != ImageVerdict::Readable) return verdict;
+  McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
+  DrawSizeRows();
+  return verdict;
+}
+
+std::string_view RefusalMessage(ImageVerdict verdict) {
+  switch (verdict) {
+    case ImageVerdict::NoPicture: return "No Picture in GIF File";
+    case ImageVerdict::BadSize: return "Unsupported GIF Image Size";
+    case ImageVerdict::BadCodeSize: return "Invalid GIF Code Size";
+    case ImageVerdict::BadBlock: return "Invalid GIF Block";
+    case ImageVerdict::Readable: break;
+  }
+  return {};
+}
+
+void ResetGifState() {
+  ReadBuffer.fill(0);
+  TableBytes.fill(0);
+  HasGlobalTable = false;
+  GlobalTableBits = 0;
+  HaveFileColors = false;
+  PaletteBeforeTables = {};
+  MarkersBeforeTables = {};
+}
 
 }  // namespace rastron

@@ -332,6 +332,16 @@ void PutPixel(int x, int y, int colour) {
   TheDisplay.ega_pixels[static_cast<std::size_t>(y * kEgaWidth + x)] = static_cast<std::uint8_t>(colour & 15);
 }
 
+void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours) {
+  if (y < 0 || y >= TheDisplay.ega_height || x >= kEgaWidth) return;
+  std::size_t skip = x < 0 ? static_cast<std::size_t>(-static_cast<long>(x)) : 0;
+  if (skip >= colours.size()) return;
+  int start = x + static_cast<int>(skip);
+  std::size_t count = std::min(colours.size() - skip, static_cast<std::size_t>(kEgaWidth - start));
+  std::uint8_t* row = TheDisplay.ega_pixels.data() + static_cast<std::size_t>(y * kEgaWidth + start);
+  for (std::size_t i = 0; i < count; ++i) row[i] = static_cast<std::uint8_t>(colours[skip + i] & 15);
+}
+
 void SetPalette(int register_index, int ega_code) {
   auto i = static_cast<std::size_t>(register_index & 15);
   KernelPalette[i] = static_cast<std::uint8_t>(ega_code & 63);

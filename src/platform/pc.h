@@ -83,6 +83,8 @@ void SetGraphMode(int mode);
 void RestoreCrtMode();
 void CloseGraph();
 void PutPixel(int x, int y, int colour);
+// Puts colours[i] at (x + i, y), clipped to the screen like PutPixel.
+void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours);
 void SetPalette(int register_index, int ega_code);
 void SetBkColor(int colour);
 

@@ -26,7 +26,7 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 // Free memory, asked again after the screen copy, above which the two zoom
 // blocks are set aside.
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
-// How long the bad-signature message stays on the screen.
+// How long the message about a file that is not shown stays on the screen.
 constexpr int kBadSignatureMs = 2000;
 
 constexpr std::uint8_t kEscape = 27;
@@ -176,6 +176,17 @@ void RunPictureLoop() {
   } while (LastKey != kEscape);
 }
 
+// Tells why the picture is not shown, under the rows drawn so far, and
+// closes its file.
+void AbortPicture(std::string_view reason) {
+  pc::WriteText(reason);
+  pc::WriteLineBreak();
+  pc::WriteText("Display Aborted");
+  pc::WriteLineBreak();
+  pc::Wait(kBadSignatureMs);
+  pc::Close(GifFile);
+}
+
 // One picture: chosen, opened, described, decoded and looked at.
 void ShowOnePicture() {
   SetCursorVisible(false);
@@ -184,16 +195,14 @@ void ShowOnePicture() {
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
   if (!ReadGifHeader()) {
-    pc::WriteText("Invalid GIF Signature");
-    pc::WriteLineBreak();
-    pc::WriteText("Display Aborted");
-    pc::WriteLineBreak();
-    pc::Wait(kBadSignatureMs);
-    pc::Close(GifFile);
+    AbortPicture("Invalid GIF Signature");
     return;
   }
   ReadColorTable();
-  ReadImageDescriptor();
+  if (ImageVerdict verdict = ReadImageDescriptor(); verdict != ImageVerdict::Readable) {
+    AbortPicture(RefusalMessage(verdict));
+    return;
+  }
   DrawInformationScreenRest();
   if (pc::ReadKey() == kEscape) {
     pc::Close(GifFile);
