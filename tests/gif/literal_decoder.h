@@ -1,0 +1,143 @@
+// A plain, slow LZW decoder and pixel cursor written step by step from the
+// rules the program follows, to check the fast decoder's output against.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace rastron::testing {
+
+// What decoding a raster gave.
+struct LiteralResult {
+  std::vector<std::uint8_t> stream;  // every colour index, in stream order
+  bool truncated = false;            // the data ended inside a sub-block
+  long first_full_table_reset = -1;  // stream position of the first reset at 12 bits without a Clear code
+};
+
+// Decodes the raster that starts at data[at] (the minimum code size byte).
+// The table starts as the decoder's does at program start.
+inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std::size_t at) {
+  LiteralResult result;
+  std::array<std::uint16_t, 4096> prefix;
+  std::array<std::uint16_t, 4096> suffix{};
+  prefix.fill(0xFFFF);
+  auto byte = [&](std::uint8_t& b) {
+    if (at >= data.size()) return false;
+    b = data[at++];
+    return true;
+  };
+  std::uint8_t min_code_size = 0, block_length = 0;
+  if (!byte(min_code_size) || !byte(block_length)) return result.truncated = true, result;
+  unsigned clear = 1u << min_code_size, end = clear + 1;
+  std::array<std::uint8_t, 256> block{};
+  auto read_block = [&]() {
+    if (data.size() - at < block_length) return false;
+    for (unsigned i = 0; i < block_length; ++i) block[i + 1] = data[at++];
+    return true;
+  };
+  if (block_length == 0) return result;
+  if (!read_block()) return result.truncated = true, result;
+  unsigned byte_index = 1, bit_offset = 0, code_size = 0, max_code = 0, table_top = 0, old_code = 0, first_char = 0;
+  bool end_of_data = false;
+  auto read_code = [&]() -> unsigned {
+    unsigned b = block[byte_index];
+    unsigned code = (b >> bit_offset) & ((1u << code_size) - 1);
+    bit_offset += code_size;
+    while (bit_offset >= 8) {
+      bit_offset -= 8;
+      ++byte_index;
+      if (byte_index > block_length) {
+        if (!byte(block_length)) return result.truncated = true, end_of_data = true, 0;
+        if (block_length == 0) return end_of_data = true, 0;
+        byte_index = 1;
+        if (!read_block()) return result.truncated = true, end_of_data = true, 0;
+      }
+      b = block[byte_index];
+      code += (b & ((1u << bit_offset) - 1)) << (code_size - bit_offset);
+    }
+    return code;
+  };
+  auto reset = [&]() {
+    for (unsigned c = 0; c <= end; ++c) prefix[c] = 0xFFFF, suffix[c] = static_cast<std::uint16_t>(c);
+    table_top = end;
+  };
+  bool chain_broken = false;
+  auto output = [&](unsigned code) {
+    if (code < clear) return first_char = code, result.stream.push_back(static_cast<std::uint8_t>(code)), void();
+    std::vector<std::uint16_t> stack;
+    while (code != 0xFFFF) {
+      if (stack.size() == 4096) return chain_broken = true, void();
+      stack.push_back(suffix[code]);
+      first_char = suffix[code];
+      code = prefix[code];
+    }
+    for (auto i = stack.size(); i > 0; --i) result.stream.push_back(static_cast<std::uint8_t>(stack[i - 1]));
+  };
+  auto restart = [&]() {
+    reset();
+    code_size = min_code_size + 1;
+    max_code = (1u << code_size) - 1;
+  };
+  restart();
+  bool first = true;
+  while (!end_of_data && !chain_broken) {
+    unsigned code = read_code();
+    if (end_of_data || code == end) break;
+    if (code == clear) {
+      restart();
+      first = true;
+      continue;
+    }
+    if (first) {
+      output(code);
+      old_code = code;
+      first = false;
+    } else if (code <= table_top) {
+      output(code);
+      if (chain_broken) break;
+      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(first_char);
+      old_code = code;
+    } else {
+      output(old_code);
+      if (chain_broken) break;
+      unsigned k = first_char;
+      output(k);
+      if (chain_broken) break;
+      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(k);
+      old_code = code;
+    }
+    if (table_top == max_code) {
+      if (++code_size == 13) {
+        code_size = 12;
+        if (result.first_full_table_reset < 0) result.first_full_table_reset = static_cast<long>(result.stream.size());
+        table_top = end;
+      }
+      max_code = (1u << code_size) - 1;
+    }
+  }
+  return result;
+}
+
+// Places a stream as the pixel cursor does, top-left, every row the image's
+// width, short interlaced images without their empty passes, into a picture
+// of width by height (pixels beyond it start again at the top).
+inline std::vector<std::uint8_t> PlaceLiterally(const std::vector<std::uint8_t>& stream, int width, int height,
+                                                bool interlaced) {
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height, 0);
+  int x = 0, y = 0, step = interlaced ? 8 : 1, pass = 0;
+  for (std::uint8_t c : stream) {
+    picture[static_cast<std::size_t>(y) * width + x] = c;
+    if (++x >= width) {
+      x = 0;
+      y += step;
+      while (y >= height) {
+        if (++pass > 1) step /= 2;
+        y = step / 2;
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace rastron::testing
