@@ -1,0 +1,58 @@
+// Fuzz target: any bytes as a GIF file, read and decoded onto the emulated
+// display as the program does once the information screen is left.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gif/decode_image.h"
+#include "gif/gif_reader.h"
+#include "platform/machine.h"
+#include "shell/main_loop.h"
+#include "shell/state.h"
+
+namespace {
+
+// A front-end that shows nothing and never waits.
+class SilentFrontend : public rastron::pc::Frontend {
+ public:
+  bool Open(std::string&) override { return true; }
+  void Close(const rastron::pc::Display&, std::string_view) override {}
+  void Pump(const rastron::pc::Display&, rastron::pc::KeyboardBuffer&, int) override {}
+  std::int64_t Now() override { return 0; }
+  void Speaker(int) override {}
+};
+
+// Where the fuzzed file is written.
+std::string PicturePath;
+
+int ReadAndDecode() {
+  using namespace rastron;
+  ResetProgramState();
+  pc::RegisterEgaVgaDriver();
+  FileName = PicturePath;
+  if (!OpenGifFile()) return 1;
+  if (ReadGifHeader()) {
+    ReadColorTable();
+    if (ReadImageDescriptor() == ImageVerdict::Readable) DecodeImage();
+  }
+  pc::Close(GifFile);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (PicturePath.empty()) PicturePath = "/tmp/rastron-fuzz-" + std::to_string(getpid()) + ".gif";
+  std::FILE* file = std::fopen(PicturePath.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  SilentFrontend frontend;
+  rastron::pc::RunOpenedProgram(frontend, ReadAndDecode);
+  // A run-time error ends the run with the file still open.
+  rastron::pc::Close(rastron::GifFile);
+  return 0;
+}
