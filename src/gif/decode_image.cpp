@@ -61,10 +61,19 @@ void DrawRowPiece(std::span<const std::uint8_t> piece) {
 
 void DecodeImage() {
   BeginRaster();
+  StartPixelCursor();
+  SetUpGraphics();
+  DecodeRaster();
+}
+
+void StartPixelCursor() {
   CurX = 0;
   CurY = 0;
   RowStep = Interlaced ? 8 : 1;
   Pass = 0;
+}
+
+void SetUpGraphics() {
   int driver = pc::kDetect;
   int mode = 1;
   pc::InitGraph(driver, mode, "");
@@ -84,7 +93,6 @@ void DecodeImage() {
   }
   LoadPalette();
   pc::SetBkColor(BackgroundIndex);
-  DecodeRaster();
 }
 
 void PlacePixel(std::uint8_t colour) { PlacePixels(std::span(&colour, 1)); }

@@ -9,6 +9,10 @@ namespace rastron {
 // Puts the picture on the screen in its graphics mode with Palette loaded;
 // without a VGA it reports so and ends the program with exit code 1.
 void DecodeImage();
+// The steps of DecodeImage between the decoder's two entry points: the pixel
+// cursor to the top-left corner, then the graphics mode and the palette.
+void StartPixelCursor();
+void SetUpGraphics();
 // Writes one pixel at the pixel cursor and moves the cursor on.
 void PlacePixel(std::uint8_t colour);
 // Writes colours at the pixel cursor in stream order, as PlacePixel would

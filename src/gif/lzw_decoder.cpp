@@ -206,17 +206,6 @@ Decoding DecodeRareCode(Decoding d, unsigned code) {
   return d;
 }
 
-// After an entry has been added: a wider code, or at 12 bits a fresh table.
-inline void GrowCodeSize(Decoding& d) {
-  if (d.table_top != d.max_code) return;
-  if (d.code_size < kLargestCodeSize) {
-    ++d.code_size;
-    d.max_code = (1u << d.code_size) - 1;
-  } else {
-    d.table_top = EndCode;
-  }
-}
-
 // Eight gathered bytes into the bit buffer at once.
 inline void TopUp(BitSource& bits) {
   std::uint64_t word;
@@ -256,44 +245,80 @@ std::uint8_t* FlushStage(std::uint8_t* out) {
   return Stage.data();
 }
 
-// Decodes one code; the common codes (roots and whole table entries) here.
-inline void DecodeCode(Decoding& d, unsigned code) {
-  if (code < ClearCode && !d.first_after_reset) {
-    *d.out++ = static_cast<std::uint8_t>(code);
-    d.first_char = code;
-    AddEntry(++d.table_top, d.old_code, code);
-    d.old_code = code;
-  } else if (code > EndCode && code <= d.table_top && StringLength[code] != 0) {
-    d.out = WriteString(d.out, code);
-    d.first_char = StringFirst[code];
-    AddEntry(++d.table_top, d.old_code, d.first_char);
-    d.old_code = code;
-  } else {
-    d = DecodeRareCode(d, code);
-  }
-  GrowCodeSize(d);
-}
-
+// Decodes codes to the end of the raster. The common codes, roots and
+// entries of known strings, are decoded here on copies of the state held in
+// registers; the others go through DecodeRareCode.
 void RunDecoder(Decoding d) {
+  const unsigned clear_code = ClearCode;
+  const unsigned end_code = EndCode;
+  const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
+  std::uint64_t buffer = d.bits.buffer;
+  int count = d.bits.count;
+  const std::uint8_t* at = d.bits.at;
+  std::uint8_t* out = d.out;
+  unsigned table_top = d.table_top, old_code = d.old_code, first_char = d.first_char;
+  unsigned code_size = d.code_size, max_code = d.max_code;
+  bool first_after_reset = d.first_after_reset;
+  auto save = [&] {
+    d.bits = {buffer, count, at, d.bits.end};
+    d.out = out;
+    d.table_top = table_top, d.old_code = old_code, d.first_char = first_char;
+    d.code_size = code_size, d.max_code = max_code, d.first_after_reset = first_after_reset;
+  };
+  auto load = [&] {
+    buffer = d.bits.buffer, count = d.bits.count, at = d.bits.at;
+    out = d.out;
+    table_top = d.table_top, old_code = d.old_code, first_char = d.first_char;
+    code_size = d.code_size, max_code = d.max_code, first_after_reset = d.first_after_reset;
+  };
   for (;;) {
-    if (d.out >= Stage.data() + kStageLimit) d.out = FlushStage(d.out);
-    if (d.bits.count <= static_cast<int>(d.code_size)) {
-      if (d.bits.end - d.bits.at >= 8) {
-        TopUp(d.bits);
+    if (out >= stage_limit) out = FlushStage(out);
+    if (count <= static_cast<int>(code_size)) {
+      if (d.bits.end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        buffer |= word << count;
+        at += (63 - count) >> 3;
+        count |= 56;
       } else {
+        save();
         d.bits = RefillBits(d.bits);
-        if (d.bits.count <= static_cast<int>(d.code_size)) {
+        load();
+        if (count <= static_cast<int>(code_size)) {
           EndOfRasterData();
           break;
         }
       }
     }
-    auto code = static_cast<unsigned>(d.bits.buffer & d.max_code);
-    d.bits.buffer >>= d.code_size;
-    d.bits.count -= static_cast<int>(d.code_size);
-    DecodeCode(d, code);
-    if (d.finished) break;
+    auto code = static_cast<unsigned>(buffer & max_code);
+    buffer >>= code_size;
+    count -= static_cast<int>(code_size);
+    if (code < clear_code && !first_after_reset) {
+      *out++ = static_cast<std::uint8_t>(code);
+      first_char = code;
+      AddEntry(++table_top, old_code, code);
+      old_code = code;
+    } else if (code > end_code && code <= table_top && StringLength[code] != 0) {
+      out = WriteString(out, code);
+      first_char = StringFirst[code];
+      AddEntry(++table_top, old_code, first_char);
+      old_code = code;
+    } else {
+      save();
+      d = DecodeRareCode(d, code);
+      load();
+      if (d.finished) break;
+    }
+    if (table_top == max_code) {
+      if (code_size < kLargestCodeSize) {
+        ++code_size;
+        max_code = (1u << code_size) - 1;
+      } else {
+        table_top = end_code;
+      }
+    }
   }
+  save();
   FlushStage(d.out);
   TableTop = static_cast<std::uint16_t>(d.table_top);
   OldCode = static_cast<std::uint16_t>(d.old_code);
