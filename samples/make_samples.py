@@ -51,9 +51,9 @@ def sunset():
 
 
 def rings():
-    """256x160 in 64 colours, interlaced: concentric rings of a rainbow."""
-    palette = []
-    for i in range(64):
+    """256x160 in 64 colours, interlaced: concentric rings of a rainbow on black."""
+    palette = [0, 0, 0]
+    for i in range(1, 64):
         h = i / 64 * 2 * math.pi
         palette += [int(127 + 127 * math.sin(h)), int(127 + 127 * math.sin(h + 2.1)), int(127 + 127 * math.sin(h + 4.2))]
     image = Image.new("P", (256, 160))
@@ -62,7 +62,7 @@ def rings():
     for y in range(160):
         for x in range(256):
             d = math.hypot(x - 128, (y - 80) * 1.2)
-            pixels[x, y] = int(d / 2) % 64
+            pixels[x, y] = 1 + int(d / 2) % 63
     save(image, "RINGS.GIF", interlace=True)
 
 
