@@ -355,5 +355,77 @@ TEST_F(TerminalTmuxTest, SaysWhyWithoutAUtf8Locale) {
   EXPECT_NE(Screen().find("needs a UTF-8 locale"), std::string::npos);
 }
 
+
+// The colours of the cells of one row, as a set of "foreground/background".
+std::vector<std::string> ColoursOf(const std::vector<PaneCell>& cells) {
+  std::vector<std::string> colours;
+  for (const PaneCell& cell : cells) colours.push_back(cell.foreground + "/" + cell.background);
+  return colours;
+}
+
+TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
+  REQUIRE_TMUX();
+  for (const char* name : {"CHECKER.GIF", "MANDEL.GIF", "RINGS.GIF", "SUNSET.GIF"}) {
+    std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / name, directory_ / name);
+  }
+  Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  // The highlight: yellow on magenta, the other names blue on light grey.
+  auto name_cell = [&](int column) { return Cells(2)[static_cast<std::size_t>(column)]; };
+  EXPECT_EQ(name_cell(2).foreground, "i" + std::to_string(AnsiColour(14)));
+  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(5)));
+  SendKeys("Right Right Right");
+  ASSERT_TRUE(WaitFor("SUNSET.GIF"));
+  for (int i = 0; i < 40 && name_cell(50).background != "i" + std::to_string(AnsiColour(5)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(name_cell(50).background, "i" + std::to_string(AnsiColour(5)));
+  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(7)));
+
+  SendKeys("Enter");
+  ASSERT_TRUE(WaitFor("Image Size is 320 x 200 in 256 colors"));
+  EXPECT_EQ(Cells(3)[20].foreground, "i" + std::to_string(AnsiColour(14)));
+
+  // The picture, in colour symbols; then grey, then the file's colours again.
+  SendKeys("Space");
+  std::vector<std::string> colours;
+  for (int i = 0; i < 60 && (Screen().find("Image Size") != std::string::npos || colours.empty()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    colours = ColoursOf(Cells(12));
+  }
+  ASSERT_EQ(Screen().find("Image Size"), std::string::npos);
+  SendKeys("g");
+  std::vector<std::string> grey = colours;
+  for (int i = 0; i < 60 && grey == colours; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    grey = ColoursOf(Cells(12));
+  }
+  EXPECT_NE(grey, colours) << "grey scale changed nothing on the screen";
+  SendKeys("c");
+  std::vector<std::string> back = grey;
+  for (int i = 0; i < 60 && back != colours; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    back = ColoursOf(Cells(12));
+  }
+  EXPECT_EQ(back, colours) << "the file's colours did not come back";
+
+  // The plot: the dialog, six pens, the first mode, and the pen order box.
+  SendKeys("d");
+  ASSERT_TRUE(WaitFor("Number of pens that your plotter can hold...6"));
+  SendKeys("Enter Enter");
+  ASSERT_TRUE(WaitFor("Press any key to begin plot... ESC key to abort..."));
+  SendKeys("Space");
+  ASSERT_TRUE(WaitFor("Pen Order >>>"));
+  EXPECT_NE(Screen().find("Plotting...Black...Blue...Green...Cyan...Red...Violet...Yellow..."), std::string::npos);
+  EXPECT_EQ(Cells(12)[30].background, "i" + std::to_string(AnsiColour(4)));
+  EXPECT_TRUE(std::filesystem::exists(directory_ / "SUNSET.RX1"));
+  SendKeys("Space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+}
+
 }  // namespace
 }  // namespace rastron::pc
