@@ -158,6 +158,7 @@ void ResetMachine() {
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
+  Arena.fill(0);
   ArenaUsed = 0;
 }
 

@@ -2,6 +2,7 @@
 // information screen to the picture and back, and each way the program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -92,6 +93,22 @@ TEST_F(CourseTest, APictureIsShownWithItsToneAndEscapeLeavesIt) {
   EXPECT_EQ(last_exit_.code, 0);
   EXPECT_FALSE(last_exit_.input_ended);
   EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Text);
+}
+
+TEST_F(CourseTest, AnExtendedKeyOnTheInformationScreenStopsTheQuickZoomOfThatPictureOnly) {
+  WritePicture("A.GIF");
+  // The 0 of cursor-down starts the picture; its second code waits, stops
+  // the doubled picture before its first row, and cycles the palette.
+  RunWithKeys("\r" + Extended(0x50));
+  EXPECT_TRUE(last_exit_.input_ended);
+  EXPECT_TRUE(std::all_of(ZoomBuffer.begin(), ZoomBuffer.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(Palette[0], FilePalette[1]);
+  ASSERT_EQ(frontend_.Tones().size(), 1u);  // the picture's tone still sounds
+  // Leaving the picture gives the next one its doubled picture again.
+  RunWithKeys("\r" + Extended(0x50) + "\x1b\r ");
+  EXPECT_TRUE(QuickZoom);
+  EXPECT_EQ(ZoomBuffer[2 * 5 + 1], 5);  // pixel (5, 0) doubled
+  EXPECT_EQ(ZoomBuffer[25 * 640 + 11], 0);  // row 25 lies below the picture
 }
 
 TEST_F(CourseTest, F10PlotsOnlyInThe256ColourMode) {
