@@ -2,11 +2,11 @@
 // picture, with which one colour, or all of them, is lightened, darkened,
 // greyed or restored while the picture shows every change.
 #include "palette/editor.h"
+#include "screen/console.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "palette/tones.h"
 #include "palette/transforms.h"
 #include "platform/pc.h"
 #include "screen/display.h"
@@ -57,8 +57,6 @@ struct EditorState {
   bool green_on = true;
   bool blue_on = true;
 };
-
-std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
 
 // The entry of Palette whose colour lies nearest the target; the lowest such index.
 std::uint8_t NearestEntry(RgbTriple target) {

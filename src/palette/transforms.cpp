@@ -1,12 +1,12 @@
 // Palette transforms: each rewrites colours of the working palette and loads
 // it into the display; no pixel is touched.
 #include "palette/transforms.h"
+#include "screen/console.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 
-#include "palette/tones.h"
 #include "platform/pc.h"
 #include "screen/display.h"
 #include "shell/state.h"

@@ -1,8 +1,11 @@
-// The program's own console operation: a line of text in a double-line frame.
+// The program's own console operations: a line of text in a double-line
+// frame, a tone of a given length, and the upper-casing keys are compared in.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/pc.h"
 
 namespace rastron {
 
@@ -10,5 +13,17 @@ namespace rastron {
 // given, which stay in force; the cursor ends after the bottom-right corner.
 void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::uint8_t text_colour, std::uint8_t background,
                     std::string_view text);
+
+// Sounds the speaker at hertz for milliseconds, then silences it.
+inline void SoundFor(int hertz, int milliseconds) {
+  pc::ToneOn(hertz);
+  pc::Wait(milliseconds);
+  pc::ToneOff();
+}
+
+// Keys are compared after upper-casing, which turns only a to z into A to Z.
+constexpr std::uint8_t UpCase(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+}
 
 }  // namespace rastron

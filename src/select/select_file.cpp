@@ -88,8 +88,6 @@ constexpr std::array<MoveKey, 8> kMoveKeys{{
 
 // ---------------------------------------------------------------- the screen
 
-std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
-
 // Clears the screen to light grey, draws the title box and takes the name of
 // the current directory afresh.
 void StartScreen() {

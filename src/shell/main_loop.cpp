@@ -47,14 +47,6 @@ constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          "
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
 
-std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
-
-void Beep(int hertz, int milliseconds) {
-  pc::ToneOn(hertz);
-  pc::Wait(milliseconds);
-  pc::ToneOff();
-}
-
 void StartUp() {
   pc::RegisterEgaVgaDriver();
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
@@ -157,7 +149,7 @@ void DispatchMcgaKey(std::uint8_t key) {
       if (HaveScreenSave) {
         ZoomView();
       } else {
-        Beep(440, 50);
+        SoundFor(440, 50);
       }
       break;
     case '8': ToggleEightColors(); break;
@@ -213,7 +205,7 @@ void ShowOnePicture() {
   if (McgaMode) {
     if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
     if (QuickZoom) BuildZoomBuffer();
-    Beep(440, 60);
+    SoundFor(440, 60);
   }
   EightColors = false;
   RunPictureLoop();

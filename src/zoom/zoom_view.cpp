@@ -2,6 +2,7 @@
 // the enlarged views, computed from the screen copy or, at two times, copied
 // from the doubled picture.
 #include "zoom/zoom_view.h"
+#include "screen/console.h"
 
 #include <algorithm>
 #include <array>
@@ -50,8 +51,6 @@ constexpr std::array<ZoomMove, 8> kCursorMoves{{
     {0x51, true, 320, 200},  // Page Down
 }};
 
-std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
-
 // Applies the move of this code, if it has one, and redraws.
 template <std::size_t N>
 void MoveWindow(const std::array<ZoomMove, N>& moves, std::uint8_t code, std::int16_t& x, std::int16_t& y,
@@ -69,9 +68,7 @@ void ActOnKey(std::uint8_t code, std::int16_t& x, std::int16_t& y, std::int16_t&
       ++level;
       DrawZoom(x, y, level);
     } else {
-      pc::ToneOn(kZoomRefusalHertz);
-      pc::Wait(kZoomRefusalMs);
-      pc::ToneOff();
+      SoundFor(kZoomRefusalHertz, kZoomRefusalMs);
     }
   } else if (code == '-') {
     --level;
