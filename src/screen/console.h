@@ -22,8 +22,6 @@ inline void SoundFor(int hertz, int milliseconds) {
 }
 
 // Keys are compared after upper-casing, which turns only a to z into A to Z.
-constexpr std::uint8_t UpCase(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
-}
+constexpr std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
 
 }  // namespace rastron
