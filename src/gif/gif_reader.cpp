@@ -52,9 +52,10 @@ std::uint8_t ReadByte() {
   return ReadBuffer[0];
 }
 
-void WriteSpaces(int count) {
-  for (int i = 0; i < count; ++i) pc::WriteChar(' ');
-}
+// Enough spaces for a whole row of the text screen.
+constexpr std::string_view kSpaces = "                                                                                ";
+
+void WriteSpaces(int count) { pc::WriteText(kSpaces.substr(0, static_cast<std::size_t>(std::clamp(count, 0, 80)))); }
 
 void AppendMarker(std::uint8_t& index, int offset, RgbTriple colour) {
   index = static_cast<std::uint8_t>(ColorCount + offset);

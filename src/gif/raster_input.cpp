@@ -1,12 +1,11 @@
 // The data sub-blocks of a GIF raster, gathered into one run of bytes.
 //
-// The file is read ahead in large pieces with a read that tolerates the end of
-// the file; a sub-block counts only once all of its bytes are there, so a file
-// that ends early shows up exactly where the decoder would first need the
-// missing block.
+// Each sub-block is read together with the length byte that follows it, so
+// the file is read exactly as far as the raster goes; a sub-block counts only
+// once all of its bytes are there, so a file that ends early shows up exactly
+// where the decoder would first need the missing block.
 #include "gif/raster_input.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -21,64 +20,36 @@ constexpr std::size_t kLongestBlock = 255;
 // Room for the joined sub-blocks.
 constexpr std::size_t kGatherSize = 32768;
 
-// File bytes read ahead, from FileAt to FileEnd not yet looked at.
-std::array<std::uint8_t, 16384> FileBytes{};
-std::size_t FileAt = 0;
-std::size_t FileEnd = 0;
-// The file has given its last byte.
-bool FileEnded = false;
-
 // The data of whole sub-blocks, from DataAt to DataEnd not yet used.
 std::array<std::uint8_t, kGatherSize> DataBytes{};
 std::size_t DataAt = 0;
 std::size_t DataEnd = 0;
-// Length of the sub-block to gather next; 0 when its length byte comes next.
+// Length of the sub-block to gather next.
 std::size_t PendingBlock = 0;
 // How gathering has ended, if it has.
 RasterEnd GatherEnd = RasterEnd::Open;
 
-// Makes at least one unread file byte available; false at the end of the file.
-bool FillFileBytes() {
-  if (FileAt < FileEnd) return true;
-  if (FileEnded) return false;
-  FileAt = 0;
-  FileEnd = pc::ReadUpTo(GifFile, FileBytes);
-  FileEnded = FileEnd == 0;
-  return !FileEnded;
-}
-
-// Reads the next length byte; the end of the file there truncates the raster.
-void ReadBlockLength() {
-  if (!FillFileBytes()) {
+// Reads the pending sub-block after the gathered data, and the length byte
+// of the next one; the end of the file before either truncates the raster.
+void GatherPendingBlock() {
+  std::uint8_t* block = DataBytes.data() + DataEnd;
+  std::size_t got = pc::ReadUpTo(GifFile, std::span(block, PendingBlock + 1));
+  if (got < PendingBlock) {
     GatherEnd = RasterEnd::Truncated;
     return;
   }
-  PendingBlock = FileBytes[FileAt++];
-  if (PendingBlock == 0) GatherEnd = RasterEnd::Terminated;
-}
-
-// Copies the pending sub-block after the gathered data; it counts only whole.
-void GatherPendingBlock() {
-  std::size_t copied = 0;
-  while (copied < PendingBlock) {
-    if (!FillFileBytes()) {
-      GatherEnd = RasterEnd::Truncated;
-      return;
-    }
-    std::size_t count = std::min(PendingBlock - copied, FileEnd - FileAt);
-    std::memcpy(DataBytes.data() + DataEnd + copied, FileBytes.data() + FileAt, count);
-    FileAt += count;
-    copied += count;
-  }
   DataEnd += PendingBlock;
-  PendingBlock = 0;
+  if (got == PendingBlock) {
+    GatherEnd = RasterEnd::Truncated;
+    return;
+  }
+  PendingBlock = block[PendingBlock];
+  if (PendingBlock == 0) GatherEnd = RasterEnd::Terminated;
 }
 
 }  // namespace
 
 void BeginRasterInput(int first_block_length) {
-  FileAt = FileEnd = 0;
-  FileEnded = false;
   DataAt = DataEnd = 0;
   PendingBlock = static_cast<std::size_t>(first_block_length);
   GatherEnd = PendingBlock == 0 ? RasterEnd::Terminated : RasterEnd::Open;
@@ -90,10 +61,7 @@ std::span<const std::uint8_t> GatherRasterBytes(const std::uint8_t* unread) {
   std::memmove(DataBytes.data(), DataBytes.data() + DataAt, left);
   DataAt = 0;
   DataEnd = left;
-  while (GatherEnd == RasterEnd::Open && DataEnd + kLongestBlock <= DataBytes.size()) {
-    if (PendingBlock == 0) ReadBlockLength();
-    if (GatherEnd == RasterEnd::Open) GatherPendingBlock();
-  }
+  while (GatherEnd == RasterEnd::Open && DataEnd + kLongestBlock + 1 <= DataBytes.size()) GatherPendingBlock();
   return GatheredRasterBytes();
 }
 
@@ -105,7 +73,6 @@ RasterEnd RasterInputEnd() { return GatherEnd; }
 
 void ResetRasterInput() {
   BeginRasterInput(0);
-  FileBytes.fill(0);
   DataBytes.fill(0);
 }
 

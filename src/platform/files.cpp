@@ -27,7 +27,8 @@ class CPath {
   const char* c_str() const { return buffer_.data(); }
 
  private:
-  std::array<char, PATH_MAX> buffer_{};
+  // Only the name and its NUL are ever written or read.
+  std::array<char, PATH_MAX> buffer_;
   bool ok_ = false;
 };
 
@@ -104,12 +105,15 @@ bool OpenForReading(File& file, std::string_view name) {
   if (!path.Ok() || name.empty()) return false;
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) return false;
-  struct stat info {};
-  if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+  std::setvbuf(stream, ReadBuffer.data(), _IOFBF, ReadBuffer.size());
+  // A directory opens like a file; the first read, which fills the buffer
+  // anyway, is where it fails.
+  int first = std::getc(stream);
+  if (first == EOF && std::ferror(stream)) {
     std::fclose(stream);
     return false;
   }
-  std::setvbuf(stream, ReadBuffer.data(), _IOFBF, ReadBuffer.size());
+  if (first != EOF) std::ungetc(first, stream);
   file.stream = stream;
   return true;
 }

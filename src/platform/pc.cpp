@@ -1,6 +1,7 @@
 // The emulated PC's console, keyboard, speaker, clock, video, graphics kernel,
 // memory and program end.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,14 +198,25 @@ void WriteChar(std::uint8_t code) {
   if (++TheDisplay.cursor_column >= kTextColumns) NextRow();
 }
 
+// Writes the text a row piece at a time, as WriteChar would one by one.
 void WriteText(std::string_view cp437) {
-  for (char c : cp437) WriteChar(static_cast<std::uint8_t>(c));
+  std::uint8_t attribute = CurrentAttribute();
+  while (!cp437.empty()) {
+    auto count = std::min(cp437.size(), static_cast<std::size_t>(kTextColumns - TheDisplay.cursor_column));
+    TextCell* cell = CellAt(TheDisplay.cursor_column, TheDisplay.cursor_row);
+    for (std::size_t i = 0; i < count; ++i) cell[i] = TextCell{static_cast<std::uint8_t>(cp437[i]), attribute};
+    cp437.remove_prefix(count);
+    TheDisplay.cursor_column += static_cast<int>(count);
+    if (TheDisplay.cursor_column >= kTextColumns) NextRow();
+  }
 }
 
 void WriteNumber(long value, int width) {
-  std::array<char, 32> digits{};
-  int length = std::snprintf(digits.data(), digits.size(), "%*ld", std::clamp(width, 0, 20), value);
-  WriteText(std::string_view(digits.data(), static_cast<std::size_t>(std::max(length, 0))));
+  std::array<char, 48> digits{};
+  auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  auto length = static_cast<int>(end - digits.data());
+  for (int pad = std::clamp(width, 0, 20) - length; pad > 0; --pad) WriteChar(' ');
+  WriteText(std::string_view(digits.data(), static_cast<std::size_t>(length)));
 }
 
 void WriteLineBreak() { NextRow(); }
