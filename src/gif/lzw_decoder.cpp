@@ -32,22 +32,34 @@ constexpr int kTableSize = 4096;
 constexpr int kLargestCodeSize = 12;
 // The prefix of a root, and the jump of a string with no colours before its tail.
 constexpr std::uint16_t kNoCode = 0xFFFF;
-// Decoded colours wait here until they are handed on in bulk; the slack
-// holds the longest string and the eight-byte stores beyond its end.
+// Known strings hold colours of one byte: only pictures of up to 256
+// colours have them.
+constexpr int kLargestKnownCodeSize = 8;
+// Decoded colours wait here until they are handed on in bulk. The fast path
+// looks at the limit only when it tops up its bits, so the slack holds the
+// longest string for every code that 64 bits can carry, and the eight-byte
+// stores beyond its end.
 constexpr std::size_t kStageLimit = 16384;
-constexpr std::size_t kStageSize = kStageLimit + 2 * kTableSize + 16;
+constexpr std::size_t kCodesPerTopUp = 64 / 3;
+constexpr std::size_t kStageSize = kStageLimit + (kCodesPerTopUp + 1) * (kTableSize + 8) + 16;
 
-// The code table: prefix code and last colour of every string.
-std::array<std::uint16_t, kTableSize> Prefix{};
-std::array<std::uint16_t, kTableSize> Suffix{};
-// Length of every string whose chain is known to be whole; 0 for the others.
-std::array<std::uint16_t, kTableSize> StringLength{};
-// First colour of every string of known length.
-std::array<std::uint16_t, kTableSize> StringFirst{};
-// The last ((length - 1) mod 8) + 1 colours of the string, low byte first.
-std::array<std::uint64_t, kTableSize> StringTail{};
-// The entry whose string is this one without its tail (a multiple of 8 long).
-std::array<std::uint16_t, kTableSize> StringJump{};
+// One entry of the code table.
+struct Entry {
+  // A known string: its last ((length - 1) mod 8) + 1 colours, low byte
+  // first, the last of them the suffix. Any other entry: its suffix.
+  std::uint64_t tail = 0;
+  // Length of the string; 0 when its chain is not known to be whole.
+  std::uint16_t length = 0;
+  // The entry whose string is this one without its tail (a multiple of 8
+  // colours long), or kNoCode.
+  std::uint16_t jump = kNoCode;
+  // First colour of a known string.
+  std::uint16_t first = 0;
+  // Code of the string without its last colour; kNoCode for a root.
+  std::uint16_t prefix = kNoCode;
+};
+// The code table, codes 0 to 4095.
+std::array<Entry, kTableSize> Table{};
 
 // The Clear and End codes: 2 to the power MinCodeSize, and one more.
 std::uint16_t ClearCode = 0;
@@ -89,101 +101,112 @@ struct Decoding {
   unsigned code_size = 0;
   unsigned max_code = 0;
   bool first_after_reset = true;
+  // The next code may take the fast path: it is not the first after a reset
+  // and the string of the code before it is known and below the next entry.
+  bool plain = false;
   bool finished = false;
 };
 
 void Store8(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, 8); }
 
+unsigned SuffixOf(const Entry& entry) {
+  if (entry.length == 0) return static_cast<unsigned>(entry.tail);
+  return static_cast<unsigned>(entry.tail >> (8 * ((entry.length - 1u) & 7))) & 0xFF;
+}
+
 // Entries 0 to EndCode become roots: each the string of its own colour.
 void ResetRoots() {
+  bool known = MinCodeSize <= kLargestKnownCodeSize;
   for (unsigned c = 0; c <= EndCode; ++c) {
-    Prefix[c] = kNoCode;
-    Suffix[c] = static_cast<std::uint16_t>(c);
-    StringLength[c] = c < ClearCode ? 1 : 0;
-    StringFirst[c] = static_cast<std::uint16_t>(c);
-    StringTail[c] = c & 0xFF;
-    StringJump[c] = kNoCode;
+    auto length = static_cast<std::uint16_t>(known && c < ClearCode ? 1 : 0);
+    Table[c] = {c, length, kNoCode, static_cast<std::uint16_t>(c), kNoCode};
   }
 }
+
+// Defines entry code as the known string of prior, which lies below it,
+// followed by colour, one of the picture's colours.
+inline void AddKnownEntry(unsigned code, unsigned prior, unsigned colour) {
+  const Entry& before = Table[prior];
+  auto length = static_cast<std::uint16_t>(before.length + 1);
+  unsigned tail_count = before.length & 7u;
+  if (tail_count != 0) {
+    Table[code] = {before.tail | (std::uint64_t{colour} << (8 * tail_count)), length, before.jump, before.first,
+                   static_cast<std::uint16_t>(prior)};
+  } else {
+    auto jump = static_cast<std::uint16_t>(prior);
+    Table[code] = {colour, length, jump, before.first, jump};
+  }
+}
+
+// The string of prior is known and cannot change before entry code's does.
+inline bool KnownBelow(unsigned prior, unsigned code) { return prior < code && Table[prior].length != 0; }
 
 // Defines entry code as the string of prior followed by colour.
-inline void AddEntry(unsigned code, unsigned prior, unsigned colour) {
-  Prefix[code] = static_cast<std::uint16_t>(prior);
-  Suffix[code] = static_cast<std::uint16_t>(colour);
-  unsigned length = StringLength[prior];
-  if (prior >= code || length == 0) {
-    StringLength[code] = 0;
-    return;
-  }
-  unsigned tail_count = ((length - 1) & 7) + 1;
-  if (tail_count < 8) {
-    StringTail[code] = StringTail[prior] | (static_cast<std::uint64_t>(colour & 0xFF) << (8 * tail_count));
-    StringJump[code] = StringJump[prior];
+void AddEntry(unsigned code, unsigned prior, unsigned colour) {
+  if (KnownBelow(prior, code) && colour < ClearCode) {
+    AddKnownEntry(code, prior, colour);
   } else {
-    StringTail[code] = colour & 0xFF;
-    StringJump[code] = static_cast<std::uint16_t>(prior);
+    Table[code] = {colour, 0, kNoCode, 0, static_cast<std::uint16_t>(prior)};
   }
-  StringLength[code] = static_cast<std::uint16_t>(length + 1);
-  StringFirst[code] = StringFirst[prior];
 }
 
-// Writes the string of an entry of known length, back to front.
+// Writes the known string of an entry, back to front.
 inline std::uint8_t* WriteString(std::uint8_t* out, unsigned code) {
-  unsigned length = StringLength[code];
-  std::uint8_t* at = out + length - (((length - 1) & 7) + 1);
-  Store8(at, StringTail[code]);
-  for (unsigned jump = StringJump[code]; jump != kNoCode; jump = StringJump[jump]) {
+  const Entry& entry = Table[code];
+  std::uint8_t* at = out + ((entry.length - 1u) & ~7u);
+  Store8(at, entry.tail);
+  for (unsigned jump = entry.jump; jump != kNoCode; jump = Table[jump].jump) {
     at -= 8;
-    Store8(at, StringTail[jump]);
+    Store8(at, Table[jump].tail);
   }
-  return out + length;
+  return out + entry.length;
 }
 
 // Outputs a code's string by walking its prefixes as they are now. A chain
 // that does not reach a root within the table's size ends the decoding.
-Decoding WalkString(Decoding d, unsigned code) {
+void WalkString(Decoding& d, unsigned code) {
   if (code < ClearCode) {
     *d.out++ = static_cast<std::uint8_t>(code);
     d.first_char = code;
-    return d;
+    return;
   }
   std::size_t n = 0;
   while (code != kNoCode) {
     if (n == WalkStack.size() || code >= kTableSize) {
       d.finished = true;
-      return d;
+      return;
     }
-    WalkStack[n++] = Suffix[code];
-    d.first_char = Suffix[code];
-    code = Prefix[code];
+    const Entry& entry = Table[code];
+    d.first_char = SuffixOf(entry);
+    WalkStack[n++] = static_cast<std::uint16_t>(d.first_char);
+    code = entry.prefix;
   }
   while (n > 0) *d.out++ = static_cast<std::uint8_t>(WalkStack[--n]);
-  return d;
 }
 
 // A code not in the table: the previous string and its own first colour.
-Decoding DecodeUndefinedCode(Decoding d, unsigned code) {
+void DecodeUndefinedCode(Decoding& d, unsigned code) {
   unsigned entry = d.table_top + 1;
-  if (d.old_code <= d.table_top && StringLength[d.old_code] != 0) {
-    d.first_char = StringFirst[d.old_code];
-    AddEntry(entry, d.old_code, d.first_char);
+  if (KnownBelow(d.old_code, entry)) {
+    d.first_char = Table[d.old_code].first;
+    AddKnownEntry(entry, d.old_code, d.first_char);
     d.out = WriteString(d.out, entry);
   } else {
-    d = WalkString(d, d.old_code);
-    if (d.finished) return d;
+    WalkString(d, d.old_code);
+    if (d.finished) return;
     unsigned colour = d.first_char;
-    d = WalkString(d, colour);
-    if (d.finished) return d;
+    WalkString(d, colour);
+    if (d.finished) return;
     AddEntry(entry, d.old_code, colour);
   }
   d.table_top = entry;
   d.old_code = code;
-  return d;
 }
 
-// The codes the fast path leaves: Clear, End, the first code after a reset,
-// codes above TableTop and entries whose strings must be walked.
-Decoding DecodeRareCode(Decoding d, unsigned code) {
+// Any code but the plain ones, decoded by the rules step by step: Clear,
+// End, the first code after a reset, codes above TableTop and entries whose
+// strings must be walked.
+void DecodeRareCode(Decoding& d, unsigned code) {
   if (code == EndCode) {
     d.finished = true;
   } else if (code == ClearCode) {
@@ -192,18 +215,17 @@ Decoding DecodeRareCode(Decoding d, unsigned code) {
     d.max_code = (1u << d.code_size) - 1;
     d.first_after_reset = true;
   } else if (d.first_after_reset) {
-    d = WalkString(d, code);
+    WalkString(d, code);
     d.old_code = code;
     d.first_after_reset = false;
   } else if (code <= d.table_top) {
-    d = WalkString(d, code);
-    if (d.finished) return d;
+    WalkString(d, code);
+    if (d.finished) return;
     AddEntry(++d.table_top, d.old_code, d.first_char);
     d.old_code = code;
   } else {
-    d = DecodeUndefinedCode(d, code);
+    DecodeUndefinedCode(d, code);
   }
-  return d;
 }
 
 // Eight gathered bytes into the bit buffer at once.
@@ -217,19 +239,30 @@ inline void TopUp(BitSource& bits) {
 
 // Tops up the bit buffer near the end of the gathered bytes, gathering more
 // sub-blocks first.
-BitSource RefillBits(BitSource bits) {
+void RefillBits(BitSource& bits) {
   std::span<const std::uint8_t> left = GatherRasterBytes(bits.at);
   bits.at = left.data();
   bits.end = left.data() + left.size();
   if (bits.end - bits.at >= 8) {
     TopUp(bits);
-    return bits;
+    return;
   }
   while (bits.count <= 56 && bits.at < bits.end) {
     bits.buffer |= static_cast<std::uint64_t>(*bits.at++) << bits.count;
     bits.count += 8;
   }
-  return bits;
+}
+
+// Takes the next code into the low bits of the bit buffer; false when the
+// data have run out before it.
+bool HaveCode(BitSource& bits, unsigned code_size) {
+  if (bits.count > static_cast<int>(code_size)) return true;
+  if (bits.end - bits.at >= 8) {
+    TopUp(bits);
+  } else {
+    RefillBits(bits);
+  }
+  return bits.count > static_cast<int>(code_size);
 }
 
 // The data have run out before the next code could be taken whole with a
@@ -245,80 +278,95 @@ std::uint8_t* FlushStage(std::uint8_t* out) {
   return Stage.data();
 }
 
-// Decodes codes to the end of the raster. The common codes, roots and
-// entries of known strings, are decoded here on copies of the state held in
-// registers; the others go through DecodeRareCode.
-void RunDecoder(Decoding d) {
+// The next entry is made from a known string below it.
+void CheckPlain(Decoding& d) { d.plain = !d.first_after_reset && KnownBelow(d.old_code, d.table_top + 1); }
+
+// The entry just made has the highest code of this width: the codes grow a
+// bit wider, or at 12 bits the table starts again from its roots.
+void GrowCodes(Decoding& d) {
+  if (d.code_size < kLargestCodeSize) {
+    ++d.code_size;
+    d.max_code = (1u << d.code_size) - 1;
+  } else {
+    d.table_top = EndCode;
+  }
+}
+
+// Decodes one code of any kind; false once the raster has ended.
+bool DecodeOneCode(Decoding& d) {
+  if (d.out >= Stage.data() + kStageLimit) d.out = FlushStage(d.out);
+  if (!HaveCode(d.bits, d.code_size)) {
+    EndOfRasterData();
+    return false;
+  }
+  auto code = static_cast<unsigned>(d.bits.buffer & d.max_code);
+  d.bits.buffer >>= d.code_size;
+  d.bits.count -= static_cast<int>(d.code_size);
+  DecodeRareCode(d, code);
+  if (d.finished) return false;
+  if (d.table_top == d.max_code) GrowCodes(d);
+  CheckPlain(d);
+  return true;
+}
+
+// Decodes plain codes, roots and entries of known strings, while the code
+// before is known, on copies of the state held in registers. Stops before
+// any other code, when the bits run low near the end of the gathered bytes,
+// and when the stage is full.
+void DecodePlainCodes(Decoding& d) {
   const unsigned clear_code = ClearCode;
-  const unsigned end_code = EndCode;
   const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
   std::uint64_t buffer = d.bits.buffer;
   int count = d.bits.count;
   const std::uint8_t* at = d.bits.at;
+  const std::uint8_t* const end = d.bits.end;
   std::uint8_t* out = d.out;
-  unsigned table_top = d.table_top, old_code = d.old_code, first_char = d.first_char;
-  unsigned code_size = d.code_size, max_code = d.max_code;
-  bool first_after_reset = d.first_after_reset;
-  auto save = [&] {
-    d.bits = {buffer, count, at, d.bits.end};
-    d.out = out;
-    d.table_top = table_top, d.old_code = old_code, d.first_char = first_char;
-    d.code_size = code_size, d.max_code = max_code, d.first_after_reset = first_after_reset;
-  };
-  auto load = [&] {
-    buffer = d.bits.buffer, count = d.bits.count, at = d.bits.at;
-    out = d.out;
-    table_top = d.table_top, old_code = d.old_code, first_char = d.first_char;
-    code_size = d.code_size, max_code = d.max_code, first_after_reset = d.first_after_reset;
-  };
+  unsigned table_top = d.table_top, old_code = d.old_code, code_size = d.code_size, max_code = d.max_code;
   for (;;) {
-    if (out >= stage_limit) out = FlushStage(out);
     if (count <= static_cast<int>(code_size)) {
-      if (d.bits.end - at >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        buffer |= word << count;
-        at += (63 - count) >> 3;
-        count |= 56;
-      } else {
-        save();
-        d.bits = RefillBits(d.bits);
-        load();
-        if (count <= static_cast<int>(code_size)) {
-          EndOfRasterData();
-          break;
-        }
-      }
+      if (end - at < 8 || out >= stage_limit) break;
+      std::uint64_t word;
+      std::memcpy(&word, at, 8);
+      buffer |= word << count;
+      at += (63 - count) >> 3;
+      count |= 56;
     }
     auto code = static_cast<unsigned>(buffer & max_code);
+    if (code < clear_code) {
+      *out++ = static_cast<std::uint8_t>(code);
+      AddKnownEntry(++table_top, old_code, code);
+    } else if (code <= table_top && Table[code].length != 0) {
+      out = WriteString(out, code);
+      AddKnownEntry(++table_top, old_code, Table[code].first);
+    } else {
+      break;
+    }
+    old_code = code;
     buffer >>= code_size;
     count -= static_cast<int>(code_size);
-    if (code < clear_code && !first_after_reset) {
-      *out++ = static_cast<std::uint8_t>(code);
-      first_char = code;
-      AddEntry(++table_top, old_code, code);
-      old_code = code;
-    } else if (code > end_code && code <= table_top && StringLength[code] != 0) {
-      out = WriteString(out, code);
-      first_char = StringFirst[code];
-      AddEntry(++table_top, old_code, first_char);
-      old_code = code;
-    } else {
-      save();
-      d = DecodeRareCode(d, code);
-      load();
-      if (d.finished) break;
-    }
     if (table_top == max_code) {
-      if (code_size < kLargestCodeSize) {
-        ++code_size;
-        max_code = (1u << code_size) - 1;
-      } else {
-        table_top = end_code;
-      }
+      if (code_size == kLargestCodeSize) break;
+      ++code_size;
+      max_code = max_code * 2 + 1;
     }
   }
-  save();
+  d.bits.buffer = buffer, d.bits.count = count, d.bits.at = at;
+  d.out = out;
+  d.table_top = table_top, d.old_code = old_code, d.code_size = code_size, d.max_code = max_code;
+  d.first_char = Table[old_code].first;
+}
+
+// Decodes codes to the end of the raster: runs of plain codes in the fast
+// path, each other code on its own.
+void RunDecoder(Decoding& d) {
+  CheckPlain(d);
+  for (;;) {
+    if (d.plain) {
+      DecodePlainCodes(d);
+      if (d.table_top == d.max_code) GrowCodes(d);
+    }
+    if (!DecodeOneCode(d)) break;
+  }
   FlushStage(d.out);
   TableTop = static_cast<std::uint16_t>(d.table_top);
   OldCode = static_cast<std::uint16_t>(d.old_code);
@@ -353,12 +401,7 @@ void DecodeRaster() {
 
 void ResetLzwState() {
   MinCodeSize = 0;
-  Prefix.fill(kNoCode);
-  Suffix.fill(0);
-  StringLength.fill(0);
-  StringFirst.fill(0);
-  StringTail.fill(0);
-  StringJump.fill(kNoCode);
+  Table.fill({});
   ClearCode = EndCode = 0;
   CodeSize = 0;
   MaxCode = TableTop = OldCode = FirstChar = 0;
