@@ -43,21 +43,30 @@ constexpr std::size_t kStageLimit = 16384;
 constexpr std::size_t kCodesPerTopUp = 64 / 3;
 constexpr std::size_t kStageSize = kStageLimit + (kCodesPerTopUp + 1) * (kTableSize + 8) + 16;
 
-// One entry of the code table.
+// One entry of the code table: two words, so that a new entry is made from
+// the one before it with a few operations on whole words.
 struct Entry {
   // A known string: its last ((length - 1) mod 8) + 1 colours, low byte
   // first, the last of them the suffix. Any other entry: its suffix.
   std::uint64_t tail = 0;
-  // Length of the string; 0 when its chain is not known to be whole.
-  std::uint16_t length = 0;
-  // The entry whose string is this one without its tail (a multiple of 8
-  // colours long), or kNoCode.
-  std::uint16_t jump = kNoCode;
-  // First colour of a known string.
-  std::uint16_t first = 0;
-  // Code of the string without its last colour; kNoCode for a root.
-  std::uint16_t prefix = kNoCode;
+  // Four 16-bit fields, from the low end: the length of the string (0 when
+  // its chain is not known to be whole); the entry whose string is this one
+  // without its tail (a multiple of 8 colours long), or kNoCode; the first
+  // colour of a known string; the code of the string without its last
+  // colour, kNoCode for a root.
+  std::uint64_t links = Links(0, kNoCode, 0, kNoCode);
+
+  static constexpr std::uint64_t Links(unsigned length, unsigned jump, unsigned first, unsigned prefix) {
+    return length | std::uint64_t{jump} << 16 | std::uint64_t{first} << 32 | std::uint64_t{prefix} << 48;
+  }
+  unsigned length() const { return static_cast<unsigned>(links & 0xFFFF); }
+  unsigned jump() const { return static_cast<unsigned>((links >> 16) & 0xFFFF); }
+  unsigned first() const { return static_cast<unsigned>((links >> 32) & 0xFFFF); }
+  unsigned prefix() const { return static_cast<unsigned>(links >> 48); }
 };
+// The fields of the links that a string one colour longer shares.
+constexpr std::uint64_t kSameJumpAndFirst = Entry::Links(0xFFFF, 0xFFFF, 0xFFFF, 0);
+constexpr std::uint64_t kSameFirst = Entry::Links(0xFFFF, 0, 0xFFFF, 0);
 // The code table, codes 0 to 4095.
 std::array<Entry, kTableSize> Table{};
 
@@ -110,16 +119,16 @@ struct Decoding {
 void Store8(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, 8); }
 
 unsigned SuffixOf(const Entry& entry) {
-  if (entry.length == 0) return static_cast<unsigned>(entry.tail);
-  return static_cast<unsigned>(entry.tail >> (8 * ((entry.length - 1u) & 7))) & 0xFF;
+  if (entry.length() == 0) return static_cast<unsigned>(entry.tail);
+  return static_cast<unsigned>(entry.tail >> (8 * ((entry.length() - 1) & 7))) & 0xFF;
 }
 
 // Entries 0 to EndCode become roots: each the string of its own colour.
 void ResetRoots() {
   bool known = MinCodeSize <= kLargestKnownCodeSize;
   for (unsigned c = 0; c <= EndCode; ++c) {
-    auto length = static_cast<std::uint16_t>(known && c < ClearCode ? 1 : 0);
-    Table[c] = {c, length, kNoCode, static_cast<std::uint16_t>(c), kNoCode};
+    unsigned length = known && c < ClearCode ? 1 : 0;
+    Table[c] = {c, Entry::Links(length, kNoCode, c, kNoCode)};
   }
 }
 
@@ -127,39 +136,38 @@ void ResetRoots() {
 // followed by colour, one of the picture's colours.
 inline void AddKnownEntry(unsigned code, unsigned prior, unsigned colour) {
   const Entry& before = Table[prior];
-  auto length = static_cast<std::uint16_t>(before.length + 1);
-  unsigned tail_count = before.length & 7u;
+  unsigned tail_count = before.links & 7;
+  std::uint64_t prefix = Entry::Links(0, 0, 0, prior);
   if (tail_count != 0) {
-    Table[code] = {before.tail | (std::uint64_t{colour} << (8 * tail_count)), length, before.jump, before.first,
-                   static_cast<std::uint16_t>(prior)};
+    std::uint64_t tail = before.tail | std::uint64_t{colour} << (8 * tail_count);
+    Table[code] = {tail, ((before.links & kSameJumpAndFirst) + 1) | prefix};
   } else {
-    auto jump = static_cast<std::uint16_t>(prior);
-    Table[code] = {colour, length, jump, before.first, jump};
+    Table[code] = {colour, ((before.links & kSameFirst) + 1) | Entry::Links(0, prior, 0, 0) | prefix};
   }
 }
 
 // The string of prior is known and cannot change before entry code's does.
-inline bool KnownBelow(unsigned prior, unsigned code) { return prior < code && Table[prior].length != 0; }
+inline bool KnownBelow(unsigned prior, unsigned code) { return prior < code && Table[prior].length() != 0; }
 
 // Defines entry code as the string of prior followed by colour.
 void AddEntry(unsigned code, unsigned prior, unsigned colour) {
   if (KnownBelow(prior, code) && colour < ClearCode) {
     AddKnownEntry(code, prior, colour);
   } else {
-    Table[code] = {colour, 0, kNoCode, 0, static_cast<std::uint16_t>(prior)};
+    Table[code] = {colour, Entry::Links(0, kNoCode, 0, prior)};
   }
 }
 
 // Writes the known string of an entry, back to front.
 inline std::uint8_t* WriteString(std::uint8_t* out, unsigned code) {
   const Entry& entry = Table[code];
-  std::uint8_t* at = out + ((entry.length - 1u) & ~7u);
+  std::uint8_t* at = out + ((entry.length() - 1) & ~7u);
   Store8(at, entry.tail);
-  for (unsigned jump = entry.jump; jump != kNoCode; jump = Table[jump].jump) {
+  for (unsigned jump = entry.jump(); jump != kNoCode; jump = Table[jump].jump()) {
     at -= 8;
     Store8(at, Table[jump].tail);
   }
-  return out + entry.length;
+  return out + entry.length();
 }
 
 // Outputs a code's string by walking its prefixes as they are now. A chain
@@ -179,7 +187,7 @@ void WalkString(Decoding& d, unsigned code) {
     const Entry& entry = Table[code];
     d.first_char = SuffixOf(entry);
     WalkStack[n++] = static_cast<std::uint16_t>(d.first_char);
-    code = entry.prefix;
+    code = entry.prefix();
   }
   while (n > 0) *d.out++ = static_cast<std::uint8_t>(WalkStack[--n]);
 }
@@ -188,7 +196,7 @@ void WalkString(Decoding& d, unsigned code) {
 void DecodeUndefinedCode(Decoding& d, unsigned code) {
   unsigned entry = d.table_top + 1;
   if (KnownBelow(d.old_code, entry)) {
-    d.first_char = Table[d.old_code].first;
+    d.first_char = Table[d.old_code].first();
     AddKnownEntry(entry, d.old_code, d.first_char);
     d.out = WriteString(d.out, entry);
   } else {
@@ -314,7 +322,6 @@ bool DecodeOneCode(Decoding& d) {
 // any other code, when the bits run low near the end of the gathered bytes,
 // and when the stage is full.
 void DecodePlainCodes(Decoding& d) {
-  const unsigned clear_code = ClearCode;
   const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
   std::uint64_t buffer = d.bits.buffer;
   int count = d.bits.count;
@@ -332,15 +339,9 @@ void DecodePlainCodes(Decoding& d) {
       count |= 56;
     }
     auto code = static_cast<unsigned>(buffer & max_code);
-    if (code < clear_code) {
-      *out++ = static_cast<std::uint8_t>(code);
-      AddKnownEntry(++table_top, old_code, code);
-    } else if (code <= table_top && Table[code].length != 0) {
-      out = WriteString(out, code);
-      AddKnownEntry(++table_top, old_code, Table[code].first);
-    } else {
-      break;
-    }
+    if (code > table_top || Table[code].length() == 0) break;
+    out = WriteString(out, code);
+    AddKnownEntry(++table_top, old_code, Table[code].first());
     old_code = code;
     buffer >>= code_size;
     count -= static_cast<int>(code_size);
@@ -353,7 +354,7 @@ void DecodePlainCodes(Decoding& d) {
   d.bits.buffer = buffer, d.bits.count = count, d.bits.at = at;
   d.out = out;
   d.table_top = table_top, d.old_code = old_code, d.code_size = code_size, d.max_code = max_code;
-  d.first_char = Table[old_code].first;
+  d.first_char = Table[old_code].first();
 }
 
 // Decodes codes to the end of the raster: runs of plain codes in the fast
