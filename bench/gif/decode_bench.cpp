@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
     }
     double ours = megapixels / best_ours, theirs = megapixels / best_giflib;
     std::printf("%-44s %10.1f %10.1f %7.2fx\n", fs::path(path).filename().c_str(), ours, theirs, ours / theirs);
+    if (getenv("US")) std::printf("  %.2f us vs %.2f us\n", best_ours * 1e6, best_giflib * 1e6);
     log_ours += std::log(ours);
     log_giflib += std::log(theirs);
     ++measured;

@@ -158,9 +158,9 @@ void AddEntry(unsigned code, unsigned prior, unsigned colour) {
   }
 }
 
-// Writes the known string of an entry, back to front.
-inline std::uint8_t* WriteString(std::uint8_t* out, unsigned code) {
-  const Entry& entry = Table[code];
+// Writes a known string, back to front. The entry comes as a copy: the
+// colour stores could otherwise stand for changes to the table.
+inline std::uint8_t* WriteString(std::uint8_t* out, Entry entry) {
   std::uint8_t* at = out + ((entry.length() - 1) & ~7u);
   Store8(at, entry.tail);
   for (unsigned jump = entry.jump(); jump != kNoCode; jump = Table[jump].jump()) {
@@ -198,7 +198,7 @@ void DecodeUndefinedCode(Decoding& d, unsigned code) {
   if (KnownBelow(d.old_code, entry)) {
     d.first_char = Table[d.old_code].first();
     AddKnownEntry(entry, d.old_code, d.first_char);
-    d.out = WriteString(d.out, entry);
+    d.out = WriteString(d.out, Table[entry]);
   } else {
     WalkString(d, d.old_code);
     if (d.finished) return;
@@ -339,9 +339,11 @@ void DecodePlainCodes(Decoding& d) {
       count |= 56;
     }
     auto code = static_cast<unsigned>(buffer & max_code);
-    if (code > table_top || Table[code].length() == 0) break;
-    out = WriteString(out, code);
-    AddKnownEntry(++table_top, old_code, Table[code].first());
+    if (code > table_top) break;
+    const Entry entry = Table[code];
+    if (entry.length() == 0) break;
+    AddKnownEntry(++table_top, old_code, entry.first());
+    out = WriteString(out, entry);
     old_code = code;
     buffer >>= code_size;
     count -= static_cast<int>(code_size);
