@@ -131,7 +131,10 @@ class WindowTest : public ::testing::Test {
     // A display number of this process's own: servers that pick a free one
     // themselves race each other when the tests run in parallel.
     std::string wanted = ":" + std::to_string(100 + getpid() % 30000);
-    std::array<char*, 10> argv{const_cast<char*>("Xvfb"), wanted.data(), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+    // -noreset: the server would otherwise start afresh, refusing to be
+    // connected to meanwhile, each time a test's window closes.
+    std::array<char*, 11> argv{const_cast<char*>("Xvfb"), wanted.data(), const_cast<char*>("-noreset"),
+                               const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                               const_cast<char*>("-screen"), const_cast<char*>("0"),
                               const_cast<char*>("1600x1200x24"), const_cast<char*>("-nolisten"),
                               const_cast<char*>("tcp"), nullptr};

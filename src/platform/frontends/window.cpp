@@ -110,7 +110,7 @@ bool WindowFrontend::Open(std::string& why) {
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + ")";
+    why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
