@@ -43,6 +43,10 @@ constexpr std::size_t kStageLimit = 16384;
 constexpr std::size_t kCodesPerTopUp = 64 / 3;
 constexpr std::size_t kStageSize = kStageLimit + (kCodesPerTopUp + 1) * (kTableSize + 8) + 16;
 
+// Where the prefix and the jump lie in an entry's links.
+constexpr int kPrefixShift = 16;
+constexpr int kJumpShift = 32;
+
 // One entry of the code table: two words, so that a new entry is made from
 // the one before it with a few operations on whole words.
 struct Entry {
@@ -50,19 +54,22 @@ struct Entry {
   // first, the last of them the suffix. Any other entry: its suffix.
   std::uint64_t tail = 0;
   // Four 16-bit fields, from the low end: the length of the string (0 when
-  // its chain is not known to be whole); the entry whose string is this one
+  // its chain is not known to be whole); the code of the string without its
+  // last colour, kNoCode for a root; the entry whose string is this one
   // without its tail (a multiple of 8 colours long), or kNoCode; the first
-  // colour of a known string; the code of the string without its last
-  // colour, kNoCode for a root.
+  // colour of a known string.
   std::uint64_t links = Links(0, kNoCode, 0, kNoCode);
 
   static constexpr std::uint64_t Links(unsigned length, unsigned jump, unsigned first, unsigned prefix) {
-    return length | std::uint64_t{jump} << 16 | std::uint64_t{first} << 32 | std::uint64_t{prefix} << 48;
+    return length | std::uint64_t{prefix} << kPrefixShift | std::uint64_t{jump} << kJumpShift | std::uint64_t{first} << 48;
   }
-  unsigned length() const { return static_cast<unsigned>(links & 0xFFFF); }
-  unsigned jump() const { return static_cast<unsigned>((links >> 16) & 0xFFFF); }
-  unsigned first() const { return static_cast<unsigned>((links >> 32) & 0xFFFF); }
-  unsigned prefix() const { return static_cast<unsigned>(links >> 48); }
+  static unsigned LengthOf(std::uint64_t links) { return static_cast<unsigned>(links & 0xFFFF); }
+  static unsigned JumpOf(std::uint64_t links) { return static_cast<unsigned>((links >> 32) & 0xFFFF); }
+  static unsigned FirstOf(std::uint64_t links) { return static_cast<unsigned>(links >> 48); }
+  unsigned length() const { return LengthOf(links); }
+  unsigned prefix() const { return static_cast<unsigned>((links >> 16) & 0xFFFF); }
+  unsigned jump() const { return JumpOf(links); }
+  unsigned first() const { return FirstOf(links); }
 };
 // The fields of the links that a string one colour longer shares.
 constexpr std::uint64_t kSameJumpAndFirst = Entry::Links(0xFFFF, 0xFFFF, 0xFFFF, 0);
@@ -134,16 +141,17 @@ void ResetRoots() {
 
 // Defines entry code as the known string of prior, which lies below it,
 // followed by colour, one of the picture's colours.
-inline void AddKnownEntry(unsigned code, unsigned prior, unsigned colour) {
+inline void AddKnownEntry(std::size_t code, std::size_t prior, unsigned colour) {
   const Entry& before = Table[prior];
-  unsigned tail_count = before.links & 7;
-  std::uint64_t prefix = Entry::Links(0, 0, 0, prior);
-  if (tail_count != 0) {
-    std::uint64_t tail = before.tail | std::uint64_t{colour} << (8 * tail_count);
-    Table[code] = {tail, ((before.links & kSameJumpAndFirst) + 1) | prefix};
+  std::uint64_t tail = colour;
+  std::uint64_t links = before.links;
+  if (unsigned tail_count = links & 7; tail_count != 0) {
+    tail = before.tail | tail << (8 * tail_count);
+    links = (links & kSameJumpAndFirst) + 1;
   } else {
-    Table[code] = {colour, ((before.links & kSameFirst) + 1) | Entry::Links(0, prior, 0, 0) | prefix};
+    links = ((links & kSameFirst) + 1) | std::uint64_t{prior} << kJumpShift;
   }
+  Table[code] = {tail, links | std::uint64_t{prior} << kPrefixShift};
 }
 
 // The string of prior is known and cannot change before entry code's does.
@@ -158,15 +166,22 @@ void AddEntry(unsigned code, unsigned prior, unsigned colour) {
   }
 }
 
+// The colours of a known string before its tail, eight at a time from the
+// entry jump on, back to front down to out.
+inline void WriteHead(std::uint8_t* out, std::uint8_t* at, unsigned jump) {
+  do {
+    at -= 8;
+    Store8(at, Table[jump].tail);
+    jump = Table[jump].jump();
+  } while (at != out);
+}
+
 // Writes a known string, back to front. The entry comes as a copy: the
 // colour stores could otherwise stand for changes to the table.
 inline std::uint8_t* WriteString(std::uint8_t* out, Entry entry) {
-  std::uint8_t* at = out + ((entry.length() - 1) & ~7u);
-  Store8(at, entry.tail);
-  for (unsigned jump = entry.jump(); jump != kNoCode; jump = Table[jump].jump()) {
-    at -= 8;
-    Store8(at, Table[jump].tail);
-  }
+  std::uint8_t* tail_at = out + ((entry.length() - 1) & ~7u);
+  Store8(tail_at, entry.tail);
+  if (tail_at != out) WriteHead(out, tail_at, entry.jump());
   return out + entry.length();
 }
 
@@ -321,16 +336,17 @@ bool DecodeOneCode(Decoding& d) {
 // before is known, on copies of the state held in registers. Stops before
 // any other code, when the bits run low near the end of the gathered bytes,
 // and when the stage is full.
-void DecodePlainCodes(Decoding& d) {
+// Kept out of line so that its state gets the registers to itself.
+[[gnu::noinline]] void DecodePlainCodes(Decoding& d) {
   const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
   std::uint64_t buffer = d.bits.buffer;
-  int count = d.bits.count;
+  std::size_t count = static_cast<std::size_t>(d.bits.count);
   const std::uint8_t* at = d.bits.at;
   const std::uint8_t* const end = d.bits.end;
   std::uint8_t* out = d.out;
-  unsigned table_top = d.table_top, old_code = d.old_code, code_size = d.code_size, max_code = d.max_code;
+  std::size_t table_top = d.table_top, old_code = d.old_code, code_size = d.code_size, max_code = d.max_code;
   for (;;) {
-    if (count <= static_cast<int>(code_size)) {
+    if (count <= code_size) {
       if (end - at < 8 || out >= stage_limit) break;
       std::uint64_t word;
       std::memcpy(&word, at, 8);
@@ -338,24 +354,30 @@ void DecodePlainCodes(Decoding& d) {
       at += (63 - count) >> 3;
       count |= 56;
     }
-    auto code = static_cast<unsigned>(buffer & max_code);
+    std::size_t code = buffer & max_code;
     if (code > table_top) break;
-    const Entry entry = Table[code];
-    if (entry.length() == 0) break;
-    AddKnownEntry(++table_top, old_code, entry.first());
-    out = WriteString(out, entry);
+    std::uint64_t links = Table[code].links;
+    std::size_t length = Entry::LengthOf(links);
+    if (length == 0) break;
+    AddKnownEntry(++table_top, old_code, Entry::FirstOf(links));
+    // The new entry lies above the code's, so its tail is read only now.
+    std::uint8_t* tail_at = out + ((length - 1) & ~std::size_t{7});
+    Store8(tail_at, Table[code].tail);
+    if (tail_at != out) WriteHead(out, tail_at, Entry::JumpOf(links));
+    out += length;
     old_code = code;
     buffer >>= code_size;
-    count -= static_cast<int>(code_size);
+    count -= code_size;
     if (table_top == max_code) {
       if (code_size == kLargestCodeSize) break;
       ++code_size;
       max_code = max_code * 2 + 1;
     }
   }
-  d.bits.buffer = buffer, d.bits.count = count, d.bits.at = at;
+  d.bits.buffer = buffer, d.bits.count = static_cast<int>(count), d.bits.at = at;
   d.out = out;
-  d.table_top = table_top, d.old_code = old_code, d.code_size = code_size, d.max_code = max_code;
+  d.table_top = static_cast<unsigned>(table_top), d.old_code = static_cast<unsigned>(old_code);
+  d.code_size = static_cast<unsigned>(code_size), d.max_code = static_cast<unsigned>(max_code);
   d.first_char = Table[old_code].first();
 }
 
