@@ -84,7 +84,7 @@ void FinishPalette() {
     AppendMarker(BlueIndex, 3, {0, 0, 63});
     AppendMarker(WhiteIndex, 4, {63, 63, 63});
     BlackIndex = static_cast<std::uint8_t>(ColorCount + 5);
-    for (int i = BlackIndex; i < 256; ++i) Palette[static_cast<std::size_t>(i)] = RgbTriple{};
+    std::ranges::fill(std::as_writable_bytes(std::span(Palette).subspan(BlackIndex)), std::byte{0});
   }
   FilePalette = Palette;
 }
@@ -96,10 +96,9 @@ void ReadTable(std::uint8_t size_bits) {
   ColorCount = static_cast<std::int16_t>(1 << ((size_bits & kTableSizeBits) + 1));
   auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(ColorCount) * 3);
   pc::ReadExact(GifFile, bytes);
-  for (std::size_t k = 0; k < bytes.size(); ++k) {
-    RgbTriple& entry = Palette[k / 3];
-    auto value = static_cast<std::uint8_t>(bytes[k] >> 2);
-    (k % 3 == 0 ? entry.red : k % 3 == 1 ? entry.green : entry.blue) = value;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ColorCount); ++i) {
+    const std::uint8_t* rgb = &bytes[3 * i];
+    Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2), static_cast<std::uint8_t>(rgb[2] >> 2)};
   }
   FinishPalette();
   HaveFileColors = true;

@@ -1,9 +1,11 @@
 // The emulated PC's file and directory services on a POSIX system.
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -41,7 +43,7 @@ std::uint8_t SearchAttributes = 0;
 std::array<char, PATH_MAX> CurrentPath{};
 
 // Read-ahead for the file being read.
-std::array<char, 1 << 16> ReadBuffer{};
+std::array<std::uint8_t, 1 << 16> ReadAhead{};
 
 int DosCodeOf(int error) {
   switch (error) {
@@ -100,37 +102,54 @@ int NextMatch(SearchRec& record) {
 
 // ---------------------------------------------------------------- files
 
+// Reads the next part of the file into the read-ahead; returns the count
+// read, 0 at the end of the file and -1 on a read error.
+ssize_t FillReadAhead(File& file) {
+  ssize_t got = 0;
+  do {
+    got = ::read(file.descriptor, ReadAhead.data(), ReadAhead.size());
+  } while (got < 0 && errno == EINTR);
+  file.ahead_at = 0;
+  file.ahead_end = got > 0 ? static_cast<std::size_t>(got) : 0;
+  return got;
+}
+
 bool OpenForReading(File& file, std::string_view name) {
   CPath path(name);
   if (!path.Ok() || name.empty()) return false;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return false;
-  std::setvbuf(stream, ReadBuffer.data(), _IOFBF, ReadBuffer.size());
-  // A directory opens like a file; the first read, which fills the buffer
-  // anyway, is where it fails.
-  int first = std::getc(stream);
-  if (first == EOF && std::ferror(stream)) {
-    std::fclose(stream);
+  int descriptor = ::open(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return false;
+  file.descriptor = descriptor;
+  // A directory opens like a file; the first read, which fills the
+  // read-ahead anyway, is where it fails.
+  if (FillReadAhead(file) < 0) {
+    Close(file);
     return false;
   }
-  if (first != EOF) std::ungetc(first, stream);
-  file.stream = stream;
   return true;
 }
 
 void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location where) {
-  if (file.stream == nullptr) RunTimeError(103, where);
-  if (std::fread(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) RunTimeError(100, where);
+  if (!file.IsOpen()) RunTimeError(103, where);
+  if (ReadUpTo(file, bytes) != bytes.size()) RunTimeError(100, where);
 }
 
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes) {
-  if (file.stream == nullptr) return 0;
-  return std::fread(bytes.data(), 1, bytes.size(), file.stream);
+  if (!file.IsOpen()) return 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (file.ahead_at == file.ahead_end && FillReadAhead(file) <= 0) break;
+    std::size_t count = std::min(bytes.size() - done, file.ahead_end - file.ahead_at);
+    std::memcpy(bytes.data() + done, ReadAhead.data() + file.ahead_at, count);
+    file.ahead_at += count;
+    done += count;
+  }
+  return done;
 }
 
 void Close(File& file) {
-  if (file.stream != nullptr) std::fclose(file.stream);
-  file.stream = nullptr;
+  if (file.IsOpen()) ::close(file.descriptor);
+  file = File{};
 }
 
 bool CreateTextFile(TextFile& file, std::string_view name) {

@@ -97,9 +97,15 @@ std::span<std::uint8_t> GetMem(std::int32_t size);
 
 // ---------------------------------------------------------------- files
 
-// A file open for reading, byte by byte or in exact counts.
+// A file open for reading, byte by byte or in exact counts: its descriptor
+// (-1 when closed) and the part of the read-ahead not yet taken. One file is
+// read at a time; they share the read-ahead.
 struct File {
-  std::FILE* stream = nullptr;
+  int descriptor = -1;
+  std::size_t ahead_at = 0;
+  std::size_t ahead_end = 0;
+
+  bool IsOpen() const { return descriptor >= 0; }
 };
 
 // A text file open for writing, lines ended by CR LF.

@@ -69,7 +69,7 @@ TEST_F(CourseTest, ABadSignatureIsShownForTwoSecondsAndTheListComesBack) {
   EXPECT_EQ(watching.rows_[2], "Invalid GIF Signature" + std::string(59, ' '));
   EXPECT_EQ(watching.rows_[3], "Display Aborted" + std::string(65, ' '));
   EXPECT_EQ(watching.rows_[4], std::string(80, ' '));
-  EXPECT_EQ(GifFile.stream, nullptr);
+  EXPECT_FALSE(GifFile.IsOpen());
 }
 
 TEST_F(CourseTest, EscapeOnTheInformationScreenGoesBackToTheList) {
@@ -78,7 +78,7 @@ TEST_F(CourseTest, EscapeOnTheInformationScreenGoesBackToTheList) {
   EXPECT_TRUE(last_exit_.input_ended);
   EXPECT_TRUE(OnTheFileList());
   EXPECT_TRUE(frontend_.Tones().empty());
-  EXPECT_EQ(GifFile.stream, nullptr);
+  EXPECT_FALSE(GifFile.IsOpen());
 }
 
 TEST_F(CourseTest, APictureIsShownWithItsToneAndEscapeLeavesIt) {
