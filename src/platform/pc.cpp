@@ -352,7 +352,17 @@ void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours) {
   int start = x + static_cast<int>(skip);
   std::size_t count = std::min(colours.size() - skip, static_cast<std::size_t>(kEgaWidth - start));
   std::uint8_t* row = TheDisplay.ega_pixels.data() + static_cast<std::size_t>(y * kEgaWidth + start);
-  for (std::size_t i = 0; i < count; ++i) row[i] = static_cast<std::uint8_t>(colours[skip + i] & 15);
+  const std::uint8_t* from = colours.data() + skip;
+  // The low four bits of eight pixels at a time.
+  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from + i, 8);
+    eight &= kLowNibbles;
+    std::memcpy(row + i, &eight, 8);
+  }
+  for (; i < count; ++i) row[i] = static_cast<std::uint8_t>(from[i] & 15);
 }
 
 void SetPalette(int register_index, int ega_code) {
