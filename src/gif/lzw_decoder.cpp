@@ -355,12 +355,21 @@ bool DecodeOneCode(Decoding& d) {
       count |= 56;
     }
     std::size_t code = buffer & max_code;
-    if (code > table_top) break;
-    std::uint64_t links = Table[code].links;
+    std::uint64_t links = 0;
+    if (code <= table_top) [[likely]] {
+      links = Table[code].links;
+      if (Entry::LengthOf(links) == 0) break;
+      AddKnownEntry(++table_top, old_code, Entry::FirstOf(links));
+    } else {
+      // The code of the entry about to be made: the string before and its
+      // own first colour.
+      if (code != table_top + 1) break;
+      AddKnownEntry(++table_top, old_code, Table[old_code].first());
+      links = Table[code].links;
+    }
     std::size_t length = Entry::LengthOf(links);
-    if (length == 0) break;
-    AddKnownEntry(++table_top, old_code, Entry::FirstOf(links));
-    // The new entry lies above the code's, so its tail is read only now.
+    // The new entry lies above the code's, or is the code's own entry just
+    // made, so the tail is read only now.
     std::uint8_t* tail_at = out + ((length - 1) & ~std::size_t{7});
     Store8(tail_at, Table[code].tail);
     if (tail_at != out) WriteHead(out, tail_at, Entry::JumpOf(links));
