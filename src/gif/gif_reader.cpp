@@ -98,7 +98,8 @@ void ReadTable(std::uint8_t size_bits) {
   pc::ReadExact(GifFile, bytes);
   for (std::size_t i = 0; i < static_cast<std::size_t>(ColorCount); ++i) {
     const std::uint8_t* rgb = &bytes[3 * i];
-    Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2), static_cast<std::uint8_t>(rgb[2] >> 2)};
+    Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
+                  static_cast<std::uint8_t>(rgb[2] >> 2)};
   }
   FinishPalette();
   HaveFileColors = true;

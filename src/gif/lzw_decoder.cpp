@@ -61,7 +61,8 @@ struct Entry {
   std::uint64_t links = Links(0, kNoCode, 0, kNoCode);
 
   static constexpr std::uint64_t Links(unsigned length, unsigned jump, unsigned first, unsigned prefix) {
-    return length | std::uint64_t{prefix} << kPrefixShift | std::uint64_t{jump} << kJumpShift | std::uint64_t{first} << 48;
+    return length | std::uint64_t{prefix} << kPrefixShift | std::uint64_t{jump} << kJumpShift |
+           std::uint64_t{first} << 48;
   }
   static unsigned LengthOf(std::uint64_t links) { return static_cast<unsigned>(links & 0xFFFF); }
   static unsigned JumpOf(std::uint64_t links) { return static_cast<unsigned>((links >> 32) & 0xFFFF); }
