@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "platform/pc.h"
@@ -150,6 +153,39 @@ TEST_F(ConsoleTest, AShortReadEndsWithTheRunTimeErrorReport) {
   });
   EXPECT_EQ(code, 100);
   EXPECT_THAT(frontend_.FinalWords(), ::testing::MatchesRegex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+}
+
+// A file several read-aheads long, read in uneven pieces that cross their
+// ends, gives its bytes in order; the last piece comes short, a directory
+// does not open, a closed file reads nothing.
+TEST_F(ConsoleTest, AFileIsReadWholeAcrossItsReadAheadsAndADirectoryDoesNotOpen) {
+  constexpr std::size_t kSize = 200000;
+  std::vector<std::uint8_t> bytes(kSize);
+  for (std::size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+  WriteFile("LONG.GIF", bytes);
+  std::filesystem::create_directory("FOLDER.GIF");
+  static std::vector<std::uint8_t> read;
+  static std::size_t last_count;
+  static bool folder_opened;
+  read.clear();
+  int code = RunBody([] {
+    pc::File file;
+    folder_opened = pc::OpenForReading(file, "FOLDER.GIF");
+    if (!pc::OpenForReading(file, "LONG.GIF")) return 1;
+    std::array<std::uint8_t, 1024> piece{};  // pieces of up to 1009 bytes
+    for (std::size_t size = 1; read.size() + size <= kSize; size = size % 997 + 13) {
+      pc::ReadExact(file, std::span(piece).first(size));
+      read.insert(read.end(), piece.begin(), piece.begin() + static_cast<long>(size));
+    }
+    last_count = pc::ReadUpTo(file, piece);
+    read.insert(read.end(), piece.begin(), piece.begin() + static_cast<long>(last_count));
+    pc::Close(file);
+    return pc::ReadUpTo(file, piece) == 0 && !file.IsOpen() ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(folder_opened);
+  EXPECT_LT(last_count, 1010u);
+  EXPECT_TRUE(read == bytes);
 }
 
 }  // namespace
