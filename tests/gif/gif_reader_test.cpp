@@ -63,6 +63,44 @@ TEST_F(GifReaderTest, TheSignatureIgnoresCaseAndAWrongOneStopsAfterRowTwo) {
   }
 }
 
+// The name ReadGifHeader shows on row 2; the file read is kPictureFile.
+std::string NameToShow;
+
+int ShowHeaderOfNamedFile() {
+  FileName = kPictureFile;
+  if (!OpenGifFile()) return 1;
+  FileName = NameToShow;
+  ReadGifHeader();
+  pc::Close(GifFile);
+  return 0;
+}
+
+TEST_F(GifReaderTest, RowTwoShowsAnyNameInItsFrame) {
+  struct Case {
+    const char* name;
+    std::string file_name;  // the bytes of the name on this system
+    std::string shown;      // what row 2 shows of it, as UTF-8
+    int cells;              // the cells it takes
+  };
+  const Case kCases[] = {
+      {"plain", "PICTURE.GIF", "PICTURE.GIF", 11},
+      {"UTF-8 letters in code page 437", "Gr\u00fc\u00dfe.gif", "Gr\u00fc\u00dfe.gif", 9},
+      {"escape and other control bytes as symbols", "a\x1b]0;x\x07\x9b.gif", "a\u2190]0;x\u2022?.gif", 12},
+      {"invalid UTF-8", "\xff\xc3(.gif", "?\?(.gif", 7},
+      {"45 characters fill the row", std::string(41, 'n') + ".gif", std::string(41, 'n') + ".gif", 45},
+      {"longer names end in the mark", std::string(60, 'n') + ".gif", std::string(44, 'n') + "\u00bb", 45},
+  };
+  WriteFile(kPictureFile, SmallGif(1));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NameToShow = c.file_name;
+    ASSERT_EQ(RunBody(ShowHeaderOfNamedFile), 0);
+    EXPECT_EQ(Row(2), "\u2551" + std::string(33, ' ') + c.shown + std::string(45 - c.cells, ' ') + "\u2551");
+    // The header's rows end where they should: row 3 is still untouched.
+    EXPECT_EQ(Row(3), std::string(80, ' '));
+  }
+}
+
 TEST_F(GifReaderTest, ColourCountPaletteAndMarkers) {
   struct Case {
     int bits;
