@@ -26,7 +26,7 @@ namespace {
 bool Counting = false;
 // Calls of operator new, and of malloc, calloc and realloc, while counting.
 long NewCalls = 0;
-long MallocCalls = 0;
+[[maybe_unused]] long MallocCalls = 0;
 
 void* CountedNew(std::size_t size) {
   if (Counting) ++NewCalls;
