@@ -34,7 +34,8 @@ int ReadUpToImage() {
 std::vector<std::uint8_t> SmallGif(int bits) {
   GifPicture picture;
   picture.bits_per_pixel = bits;
-  for (int k = 0; k < (1 << bits); ++k) picture.colours.insert(picture.colours.end(), {std::uint8_t(4 * k), std::uint8_t(8 * k), std::uint8_t(255)});
+  for (int k = 0; k < (1 << bits); ++k)
+    picture.colours.insert(picture.colours.end(), {std::uint8_t(4 * k), std::uint8_t(8 * k), std::uint8_t(255)});
   picture.pixels = {0};
   return BuildGif(picture);
 }
@@ -53,7 +54,8 @@ TEST_F(GifReaderTest, TheSignatureIgnoresCaseAndAWrongOneStopsAfterRowTwo) {
     const char* signature;
     bool accepted;
   };
-  for (const Case& c : std::initializer_list<Case>{{"GIF", true}, {"gIf", true}, {"gif", true}, {"GIX", false}, {"FIG", false}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"GIF", true}, {"gIf", true}, {"gif", true}, {"GIX", false}, {"FIG", false}}) {
     SCOPED_TRACE(c.signature);
     std::vector<std::uint8_t> bytes = SmallGif(1);
     std::copy(c.signature, c.signature + 3, bytes.begin());
@@ -119,8 +121,9 @@ TEST_F(GifReaderTest, ColourCountPaletteAndMarkers) {
       EXPECT_EQ(Palette[255], RgbTriple{});
     }
     EXPECT_EQ(FilePalette, Palette);
-    EXPECT_EQ(Row(4), "\u2551                   Image Size is   1 x   1 in " + std::string(3 - std::to_string(c.colours).size(), ' ') +
-                          std::to_string(c.colours) + " colors                      \u2551");
+    EXPECT_EQ(Row(4), "\u2551                   Image Size is   1 x   1 in " +
+                          std::string(3 - std::to_string(c.colours).size(), ' ') + std::to_string(c.colours) +
+                          " colors                      \u2551");
   }
 }
 

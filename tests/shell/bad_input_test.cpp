@@ -51,7 +51,8 @@ class WatchingFrontend : public pc::HeadlessFrontend {
     shown_.push_back(screen);
   }
   bool Showed(const std::string& text) const {
-    return std::any_of(shown_.begin(), shown_.end(), [&](const std::string& s) { return s.find(text) != std::string::npos; });
+    return std::any_of(shown_.begin(), shown_.end(),
+                       [&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
 
   std::vector<std::string> shown_;
@@ -94,7 +95,8 @@ std::vector<std::uint8_t> SizedPicture(int width, int height) {
 }
 
 void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The names in the current directory, sorted.
@@ -193,22 +195,24 @@ const Case kCases[] = {
      Ending::AtList, kJustTheGif},
     {"65535 by 65535 with little data", [] { Put("A.GIF", SizedPicture(65535, 65535)); }, "\r",
      "Unsupported GIF Image Size", 0, "", Ending::AtList, kJustTheGif},
-    {"trailer before any image", [] { Put("A.GIF", WithByte(Cut(SmallPicture(), kDescriptorAt + 1), kDescriptorAt, 0x3B)); },
-     "\r", "No Picture in GIF File", 0, "", Ending::AtList, kJustTheGif},
+    {"trailer before any image",
+     [] { Put("A.GIF", WithByte(Cut(SmallPicture(), kDescriptorAt + 1), kDescriptorAt, 0x3B)); }, "\r",
+     "No Picture in GIF File", 0, "", Ending::AtList, kJustTheGif},
     {"a stray byte before the image", [] { Put("A.GIF", WithByte(SmallPicture(), kDescriptorAt, 0x99)); }, "\r",
      "Invalid GIF Block", 0, "", Ending::AtList, kJustTheGif},
     // Damaged rasters: the picture shows what they give, within the image.
     {"32767 by 32767 with little data", [] { Put("A.GIF", SizedPicture(32767, 32767)); }, "\r ", kPicture, 0, "",
      Ending::AtPicture, kJustTheGif},
-    {"first sub-block of length 0", [] { Put("A.GIF", WithByte(SmallPicture(), kFirstLengthAt, 0)); }, "\r ",
-     kPicture, 0, "", Ending::AtPicture, kJustTheGif,
-     false, [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(0, 0); }},
+    {"first sub-block of length 0", [] { Put("A.GIF", WithByte(SmallPicture(), kFirstLengthAt, 0)); }, "\r ", kPicture,
+     0, "", Ending::AtPicture, kJustTheGif, false, [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(0, 0); }},
     // Clear, 0, then 7 twice: the second 7 makes entry 7 its own prefix, and
     // the third 7 (now 4 bits wide) walks a chain that never ends.
     {"a code stream whose chain loops",
-     [] { Put("A.GIF", BuildRasterGif(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}))); },
-     "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif,
-     false, [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(4, 4); }},
+     [] {
+       Put("A.GIF", BuildRasterGif(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
+     },
+     "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
+     [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(4, 4); }},
     {"more pixels than the image",
      [] {
        std::vector<Code> codes;
@@ -216,11 +220,20 @@ const Case kCases[] = {
        codes.push_back({5, 3});
        Put("A.GIF", BuildRasterGif(CodedPicture(2, 2, 2, codes)));
      },
-     "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif,
-     false, [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(2, 2); }},
+     "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
+     [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(2, 2); }},
     // Names that cannot be opened.
-    {"a file that disappears between the list and the open", [] { Put("A.GIF", SmallPicture()); }, "\r",
-     "File open error...", 0, "", Ending::ByItself, {}, false, nullptr, [] { fs::remove("A.GIF"); }},
+    {"a file that disappears between the list and the open",
+     [] { Put("A.GIF", SmallPicture()); },
+     "\r",
+     "File open error...",
+     0,
+     "",
+     Ending::ByItself,
+     {},
+     false,
+     nullptr,
+     [] { fs::remove("A.GIF"); }},
     {"a directory named like a GIF", [] { fs::create_directory("A.GIF"); }, "\r", "File open error...", 0, "",
      Ending::ByItself, kJustTheGif},
     {"a GIF that may not be read",
@@ -241,7 +254,13 @@ const Case kCases[] = {
        fs::create_directory("LOCKED");
        fs::permissions("LOCKED", fs::perms::none);
      },
-     "DLOCKED\r", "Enter New Directory ==>LOCKED", 0, "", Ending::AtList, {"A.GIF", "LOCKED"}, true,
+     "DLOCKED\r",
+     "Enter New Directory ==>LOCKED",
+     0,
+     "",
+     Ending::AtList,
+     {"A.GIF", "LOCKED"},
+     true,
      [](const WatchingFrontend& f) { ExpectTone(f, 220, 200); }},
     // Plot files that cannot be made: the plot ends quietly, the picture stays.
     {"a plot in a read-only directory",
@@ -256,15 +275,26 @@ const Case kCases[] = {
        Put("A.GIF", SmallPicture());
        fs::create_directory("A.RX1");
      },
-     "\r " + kPlotSixPensNoWait, kPicture, 0, "", Ending::AtPicture, {"A.GIF", "A.RX1"}},
+     "\r " + kPlotSixPensNoWait,
+     kPicture,
+     0,
+     "",
+     Ending::AtPicture,
+     {"A.GIF", "A.RX1"}},
     // A plot on a full disk: the second file cannot be written.
     {"a plot on a full disk",
      [] {
        Put("A.GIF", SmallPicture());
        fs::create_symlink("/dev/full", "A.RX2");
      },
-     "\r " + kPlotOnePen, "", 101, kRunTimeError101, Ending::ByItself, {"A.GIF", "A.RX1", "A.RX2"},
-     false, [](const WatchingFrontend&) {
+     "\r " + kPlotOnePen,
+     "",
+     101,
+     kRunTimeError101,
+     Ending::ByItself,
+     {"A.GIF", "A.RX1", "A.RX2"},
+     false,
+     [](const WatchingFrontend&) {
        EXPECT_FALSE(HoldsAFileHere());
        std::ifstream in("A.RX1", std::ios::binary);
        std::string first((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

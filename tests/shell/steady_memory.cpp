@@ -192,7 +192,8 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   }
   // A name too long to be kept inside a short string.
   fs::copy_file("SUNSET.GIF", "SUNSET_OVER_THE_SEA_IN_WINTER.GIF");
-  std::ofstream("ZERO.GIF") << std::string("GIF87a\x00\x00\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02", 24);
+  std::ofstream("ZERO.GIF") << std::string(
+      "GIF87a\x00\x00\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02", 24);
   constexpr int kFiles = 7;
   std::string script;
   for (int i = 0; i < kPictures; ++i) {
@@ -219,7 +220,8 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   EXPECT_EQ(frontend.peak_at_end_kb_, frontend.peak_after_warm_up_kb_);
 #endif
   // The session did what its keys meant: each shown 256-colour file was plotted.
-  for (const char* plot : {"CHECKER.RX1", "RINGS.RX1", "SUNSET.RX1", "SUNSET_OVER_THE_SEA_IN_WINTER.RX1"}) EXPECT_TRUE(fs::exists(plot)) << plot;
+  for (const char* plot : {"CHECKER.RX1", "RINGS.RX1", "SUNSET.RX1", "SUNSET_OVER_THE_SEA_IN_WINTER.RX1"})
+    EXPECT_TRUE(fs::exists(plot)) << plot;
 }
 
 }  // namespace
