@@ -82,6 +82,11 @@ namespace fs = std::filesystem;
 constexpr int kPictures = 1000;
 // The pictures after this many have seen every file and every key once.
 constexpr int kWarmUpPictures = 10;
+// How far the peak resident size may still move after the warm-up: the C
+// library's own blocks (the FILE of each fopen, the DIR of each opendir) do
+// not always land in the same place, and may touch a few more pages once. Anything kept per picture, even a kilobyte,
+// would add up to far more over the pictures that follow.
+constexpr long kPeakSlackKb = 256;
 
 // The peak resident size of the process in kB, read without the heap.
 long PeakResidentKb() {
@@ -140,8 +145,8 @@ class CountingFrontend : public pc::HeadlessFrontend {
     if (lists_ == kWarmUpPictures + 1) peak_after_warm_up_kb_ = PeakResidentKb();
     if (lists_ == kPictures + 1) {
       Counting = false;
-      heap_at_end_ = HeapInUse();
       peak_at_end_kb_ = PeakResidentKb();
+      heap_at_end_ = HeapInUse();
     }
   }
   bool was_on_list_ = false;
@@ -217,7 +222,9 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   EXPECT_LE(frontend.heap_at_end_, frontend.heap_at_start_);
   EXPECT_GT(frontend.peak_after_warm_up_kb_, 0);
 #if !defined(RASTRON_UNDER_ASAN)
-  EXPECT_EQ(frontend.peak_at_end_kb_, frontend.peak_after_warm_up_kb_);
+  EXPECT_LE(frontend.peak_at_end_kb_, frontend.peak_after_warm_up_kb_ + kPeakSlackKb);
+  std::printf("Peak resident size after %d pictures: %ld kB; after %d: %ld kB\n", kWarmUpPictures,
+              frontend.peak_after_warm_up_kb_, kPictures, frontend.peak_at_end_kb_);
 #endif
   // The session did what its keys meant: each shown 256-colour file was plotted.
   for (const char* plot : {"CHECKER.RX1", "RINGS.RX1", "SUNSET.RX1", "SUNSET_OVER_THE_SEA_IN_WINTER.RX1"})
