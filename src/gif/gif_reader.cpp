@@ -6,6 +6,7 @@
 
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
+#include "select/screen_text.h"
 #include "shell/state.h"
 
 namespace rastron {
@@ -35,6 +36,8 @@ constexpr std::uint8_t kTableSizeBits = 0x07;
 constexpr std::uint8_t kExtensionIntroducer = 0x21;
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
+// Cells for the file name on row 2, from column 35 to the frame's side.
+constexpr std::size_t kNameCells = 45;
 // Image sides from this size on do not fit a signed 16-bit value.
 constexpr unsigned kTooLargeSide = 32768;
 
@@ -159,6 +162,16 @@ ImageVerdict ReadMinCodeSize() {
   return ImageVerdict::Readable;
 }
 
+// The file name in code page 437, shortened to its cells and padded to fill
+// them, so that the frame's side stays at column 80 and no byte of the name
+// reaches the screen as a control code.
+void WriteFramedName() {
+  std::array<char, kNameCells> cells{};
+  std::size_t used = ShortenedScreenTextOf(FileName, cells);
+  pc::WriteText({cells.data(), used});
+  WriteSpaces(static_cast<int>(kNameCells - used));
+}
+
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
@@ -189,8 +202,7 @@ bool ReadGifHeader() {
   pc::WriteText(BoxTopLine);
   pc::WriteText(BoxSide);
   WriteSpaces(33);
-  pc::WriteText(FileName);
-  WriteSpaces(45 - static_cast<int>(FileName.size()));
+  WriteFramedName();
   pc::WriteText(BoxSide);
   pc::ReadExact(GifFile, std::span(ReadBuffer).first(13));
   if (UpCase(ReadBuffer[0]) != 'G' || UpCase(ReadBuffer[1]) != 'I' || UpCase(ReadBuffer[2]) != 'F') return false;

@@ -44,6 +44,9 @@ std::array<char, PATH_MAX> CurrentPath{};
 
 // Read-ahead for the file being read.
 std::array<std::uint8_t, 1 << 16> ReadAhead{};
+// Write buffer of the text file being written (one at a time), so that the
+// C library does not take one from the heap for each file.
+std::array<char, 1 << 12> WriteBuffer{};
 
 int DosCodeOf(int error) {
   switch (error) {
@@ -156,7 +159,9 @@ bool CreateTextFile(TextFile& file, std::string_view name) {
   CPath path(name);
   if (!path.Ok() || name.empty()) return false;
   file.stream = std::fopen(path.c_str(), "wb");
-  return file.stream != nullptr;
+  if (file.stream == nullptr) return false;
+  std::setvbuf(file.stream, WriteBuffer.data(), _IOFBF, WriteBuffer.size());
+  return true;
 }
 
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where) {

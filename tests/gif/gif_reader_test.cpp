@@ -34,7 +34,8 @@ int ReadUpToImage() {
 std::vector<std::uint8_t> SmallGif(int bits) {
   GifPicture picture;
   picture.bits_per_pixel = bits;
-  for (int k = 0; k < (1 << bits); ++k) picture.colours.insert(picture.colours.end(), {std::uint8_t(4 * k), std::uint8_t(8 * k), std::uint8_t(255)});
+  for (int k = 0; k < (1 << bits); ++k)
+    picture.colours.insert(picture.colours.end(), {std::uint8_t(4 * k), std::uint8_t(8 * k), std::uint8_t(255)});
   picture.pixels = {0};
   return BuildGif(picture);
 }
@@ -53,13 +54,52 @@ TEST_F(GifReaderTest, TheSignatureIgnoresCaseAndAWrongOneStopsAfterRowTwo) {
     const char* signature;
     bool accepted;
   };
-  for (const Case& c : std::initializer_list<Case>{{"GIF", true}, {"gIf", true}, {"gif", true}, {"GIX", false}, {"FIG", false}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"GIF", true}, {"gIf", true}, {"gif", true}, {"GIX", false}, {"FIG", false}}) {
     SCOPED_TRACE(c.signature);
     std::vector<std::uint8_t> bytes = SmallGif(1);
     std::copy(c.signature, c.signature + 3, bytes.begin());
     Read(bytes);
     EXPECT_EQ(SignatureAccepted, c.accepted);
     EXPECT_EQ(Row(3), c.accepted ? "\u2551" + std::string(78, ' ') + "\u2551" : std::string(80, ' '));
+  }
+}
+
+// The name ReadGifHeader shows on row 2; the file read is kPictureFile.
+std::string NameToShow;
+
+int ShowHeaderOfNamedFile() {
+  FileName = kPictureFile;
+  if (!OpenGifFile()) return 1;
+  FileName = NameToShow;
+  ReadGifHeader();
+  pc::Close(GifFile);
+  return 0;
+}
+
+TEST_F(GifReaderTest, RowTwoShowsAnyNameInItsFrame) {
+  struct Case {
+    const char* name;
+    std::string file_name;  // the bytes of the name on this system
+    std::string shown;      // what row 2 shows of it, as UTF-8
+    int cells;              // the cells it takes
+  };
+  const Case kCases[] = {
+      {"plain", "PICTURE.GIF", "PICTURE.GIF", 11},
+      {"UTF-8 letters in code page 437", "Gr\u00fc\u00dfe.gif", "Gr\u00fc\u00dfe.gif", 9},
+      {"escape and other control bytes as symbols", "a\x1b]0;x\x07\x9b.gif", "a\u2190]0;x\u2022?.gif", 12},
+      {"invalid UTF-8", "\xff\xc3(.gif", "?\?(.gif", 7},
+      {"45 characters fill the row", std::string(41, 'n') + ".gif", std::string(41, 'n') + ".gif", 45},
+      {"longer names end in the mark", std::string(60, 'n') + ".gif", std::string(44, 'n') + "\u00bb", 45},
+  };
+  WriteFile(kPictureFile, SmallGif(1));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NameToShow = c.file_name;
+    ASSERT_EQ(RunBody(ShowHeaderOfNamedFile), 0);
+    EXPECT_EQ(Row(2), "\u2551" + std::string(33, ' ') + c.shown + std::string(45 - c.cells, ' ') + "\u2551");
+    // The header's rows end where they should: row 3 is still untouched.
+    EXPECT_EQ(Row(3), std::string(80, ' '));
   }
 }
 
@@ -81,8 +121,9 @@ TEST_F(GifReaderTest, ColourCountPaletteAndMarkers) {
       EXPECT_EQ(Palette[255], RgbTriple{});
     }
     EXPECT_EQ(FilePalette, Palette);
-    EXPECT_EQ(Row(4), "\u2551                   Image Size is   1 x   1 in " + std::string(3 - std::to_string(c.colours).size(), ' ') +
-                          std::to_string(c.colours) + " colors                      \u2551");
+    EXPECT_EQ(Row(4), "\u2551                   Image Size is   1 x   1 in " +
+                          std::string(3 - std::to_string(c.colours).size(), ' ') + std::to_string(c.colours) +
+                          " colors                      \u2551");
   }
 }
 

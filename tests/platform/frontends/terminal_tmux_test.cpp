@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -425,6 +426,136 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   ASSERT_TRUE(WaitFor("Current Directory is"));
   SendKeys("Escape");
   ASSERT_TRUE(WaitFor("EXIT=0"));
+}
+
+// A 1 by 1 GIF file, enough for the list and the information screen.
+void WriteTinyGif(const std::filesystem::path& path) {
+  const unsigned char bytes[] = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs) {
+  REQUIRE_TMUX();
+  // Each name would do something to a terminal if its bytes reached it.
+  const char* kNames[] = {
+      "\x1b]0;PWNED\x07.gif",       // set the window title
+      "\x1b[31;42mRED.gif",         // colours
+      "\x1b[2J\x1b[H.gif",          // clear the screen, cursor home
+      "\x1b[?25h\x1b[?1049l.gif",   // show the cursor, leave the alternate screen
+      "\x1b[30;100H@.gif",          // move the cursor off the list
+      "bell\x07\x08\x0d\x0a.gif",   // bell, backspace, carriage return, line feed
+      "\xc2\x9b" "2J csi.gif",      // a C1 control, as valid UTF-8
+      "\x9b" "31m \xff\xfe.gif",    // bytes that are not UTF-8
+  };
+  for (const char* name : kNames) WriteTinyGif(directory_ / name);
+  Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "tmux-256color", 100, 30);
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string screen = Screen();
+  // The escape character shows as its code page 437 arrow, the other
+  // control bytes as their symbols, bad bytes as question marks.
+  EXPECT_NE(screen.find("\u2190]0;PWNED\u2022.gif"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2190[31;42mRED.g\u00bb"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("bell\u2022\u25d8\u266a\u25d9.gif"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("?2J csi.gif"), std::string::npos) << screen;
+  EXPECT_EQ(Tmux("display -p -t t '#{pane_title}'").find("PWNED"), std::string::npos);
+  // The PC's screen stands in the middle of the 100 by 30 terminal.
+  constexpr int kLeft = 10;
+  constexpr int kTop = 2;
+  // Still the list's colours everywhere: names blue or highlighted on light
+  // grey, nothing in the terminal's own colours, the cursor hidden, no line
+  // scrolled away and nothing outside the PC's screen.
+  for (int row = kTop + 2; row < kTop + 4; ++row) {
+    std::vector<PaneCell> cells = Cells(row);
+    ASSERT_GE(cells.size(), static_cast<std::size_t>(kLeft + 80)) << row;
+    for (int column = kLeft; column < kLeft + 80; ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      const std::string& background = cells[static_cast<std::size_t>(column)].background;
+      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) || background == "i" + std::to_string(AnsiColour(5)))
+          << background;
+    }
+  }
+  EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}#{history_size}'"), "100\n");
+  std::stringstream lines(screen);
+  std::string line;
+  for (int row = 0; std::getline(lines, line); ++row) {
+    SCOPED_TRACE(row);
+    PaneCell state;
+    std::vector<PaneCell> cells = ParseLine(line, state);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      bool inside = row >= kTop && row < kTop + 25 && column >= kLeft && column < kLeft + 80;
+      if (!inside) {
+        EXPECT_EQ(cells[column].text, " ") << "column " << column << ": " << line;
+      }
+    }
+  }
+
+  // The information screen frames the first name (they sort by their bytes)
+  // in its 80 columns.
+  SendKeys("Enter");
+  ASSERT_TRUE(WaitFor("Image Size is"));
+  std::stringstream info(Screen());
+  for (int row = 0; row <= kTop + 1; ++row) std::getline(info, line);
+  PaneCell state;
+  std::vector<PaneCell> row2 = ParseLine(line, state);
+  ASSERT_GE(row2.size(), static_cast<std::size_t>(kLeft + 80)) << line;
+  EXPECT_EQ(row2[kLeft].text, "\u2551");
+  EXPECT_EQ(row2[kLeft + 79].text, "\u2551");
+  EXPECT_NE(line.find("\u2190[2J\u2190[H.gif"), std::string::npos) << line;
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+  EXPECT_EQ(Tmux("display -p -t t '#{pane_title}'").find("PWNED"), std::string::npos);
+}
+
+TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* name;
+    const char* signal;
+    bool at_picture;  // while a picture is shown, else at the file list
+    const char* exit;
+  };
+  const Case kCases[] = {
+      {"interrupt at the list", "INT", false, "EXIT=130"},
+      {"termination at the list", "TERM", false, "EXIT=143"},
+      {"hang-up at the list", "HUP", false, "EXIT=129"},
+      {"quit at the list", "QUIT", false, "EXIT=131"},
+      {"interrupt at the picture", "INT", true, "EXIT=130"},
+      {"termination at the picture", "TERM", true, "EXIT=143"},
+      {"hang-up at the picture", "HUP", true, "EXIT=129"},
+      {"quit at the picture", "QUIT", true, "EXIT=131"},
+  };
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    if (c.at_picture) {
+      SendKeys("Enter");
+      ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+      SendKeys("Space");
+      for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_EQ(Screen().find("Image Size"), std::string::npos) << "the picture never came";
+    }
+    RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+    ASSERT_TRUE(WaitFor(c.exit));
+    std::string screen = Screen();
+    EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;
+    EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    // The shell's last words are in the terminal's own colours.
+    std::string before_exit = screen.substr(0, screen.find(c.exit));
+    int exit_row = static_cast<int>(std::count(before_exit.begin(), before_exit.end(), '\n'));
+    for (const PaneCell& cell : Cells(exit_row)) EXPECT_EQ(cell.foreground + cell.background, "") << cell.text;
+    Tmux("kill-server");
+  }
 }
 
 }  // namespace
