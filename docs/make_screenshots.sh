@@ -21,7 +21,7 @@ shot() {
   (cd "$work" && printf "$keys" | RASTRON_FRONTEND=headless RASTRON_SNAPSHOT="$work/snap" "$top/build/rastron" >"$work/last-screen.txt")
   local last
   last=$(ls "$work/snap" | sort | tail -n 1)
-  convert "$work/snap/$last" -filter point -resize 640x480\! "$out/$name.png"
+  convert "$work/snap/$last" -filter point -resize 640x480\! -strip -define png:exclude-chunks=date,time "$out/$name.png"
 }
 
 right='\0\115'   # the Right arrow: 0 and its scan code
@@ -57,5 +57,5 @@ open(os.path.join(work, "all.hpgl"), "w").write("\n".join(lines) + "\nSP0;\n")
 PY
 # hp2xx draws the full page upright, with pens of 0.4 mm.
 (cd "$work" && hp2xx -q -m png -c 12345671 -p 44444444 -d 75 -f plot.png all.hpgl)
-convert "$work/plot.png" -background white -flatten "$out/plot.png"
+convert "$work/plot.png" -background white -flatten -strip -define png:exclude-chunks=date,time "$out/plot.png"
 echo "screenshots in $out"
