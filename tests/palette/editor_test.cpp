@@ -30,16 +30,8 @@ int ShowAndEdit() {
   return 0;
 }
 
-class EditorTest : public ProgramTest {
+class EditorTest : public PalettePictureTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    PictureColorCount = 16;
-    PictureInMcgaMode = true;
-    PictureHasScreenSave = true;
-    PictureColours = DistinctColours();
-  }
-
   // Opens the editor with the keys; without a final "E" the run ends at the
   // editor's next key wait, with the strip on the screen.
   void Edit(const std::string& keys) {

@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "screen/display.h"
 #include "shell/state.h"
+#include "support/program_test.h"
 
 namespace rastron {
 
@@ -106,5 +107,18 @@ inline RgbTriple LoadedColour(int i) {
 inline std::uint8_t ScreenPixel(int x, int y) {
   return pc::CurrentDisplay().video_memory[static_cast<std::size_t>(y * 320 + x)];
 }
+
+// A fixture whose pictures start as a 16-colour picture in the 256-colour
+// mode with a screen copy and distinct colours; tests change what they need.
+class PalettePictureTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    PictureColorCount = 16;
+    PictureInMcgaMode = true;
+    PictureHasScreenSave = true;
+    PictureColours = DistinctColours();
+  }
+};
 
 }  // namespace rastron::testing

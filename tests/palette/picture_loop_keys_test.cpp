@@ -21,16 +21,8 @@ int ShowAndLoop() {
   return 0;
 }
 
-class PaletteKeysTest : public ProgramTest {
+class PaletteKeysTest : public PalettePictureTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    PictureColorCount = 16;
-    PictureInMcgaMode = true;
-    PictureHasScreenSave = true;
-    PictureColours = DistinctColours();
-  }
-
   void Loop(const std::string& keys) {
     frontend_.ClearTones();
     RunBody(ShowAndLoop, keys + kEscape);

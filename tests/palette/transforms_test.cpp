@@ -22,16 +22,8 @@ int ShowAndTransform() {
   return 0;
 }
 
-class TransformTest : public ProgramTest {
+class TransformTest : public PalettePictureTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    PictureColorCount = 16;
-    PictureInMcgaMode = true;
-    PictureHasScreenSave = true;
-    PictureColours = DistinctColours();
-  }
-
   void Run(void (*transform)()) {
     Transform = transform;
     RunBody(ShowAndTransform);
