@@ -11,7 +11,9 @@ namespace rastron::pc {
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr int kBufferSamples = 512;
+// A buffer of exactly 10 ms: a device that paces itself in whole milliseconds
+// then keeps the stream in step with the clock.
+constexpr int kBufferSamples = 480;
 // The square wave's height, well below full scale.
 constexpr float kAmplitude = 0.15f;
 

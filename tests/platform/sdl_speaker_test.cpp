@@ -1,0 +1,60 @@
+// The speaker through SDL audio: a tone lasts from on to off to the
+// millisecond, at its frequency, whatever the audio buffer's size. SDL's
+// disk driver writes the sample stream to a file that the test reads back.
+#include "platform/frontends/sdl_speaker.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace rastron::pc {
+namespace {
+
+std::vector<float> RecordedSamples(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
+}
+
+TEST(SdlSpeakerTest, ATonesLengthAndPitchAreThoseAskedFor) {
+  auto file = std::filesystem::temp_directory_path() / ("rastron-speaker-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ASSERT_TRUE(OpenSpeaker()) << SDL_GetError();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto on = std::chrono::steady_clock::now();
+  SetSpeaker(440);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  SetSpeaker(0);
+  auto off = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  CloseSpeaker();
+  unsetenv("SDL_AUDIODRIVER");
+
+  std::vector<float> samples = RecordedSamples(file);
+  std::filesystem::remove(file);
+  std::size_t first = 0;
+  while (first < samples.size() && samples[first] == 0.0f) ++first;
+  std::size_t last = samples.size();
+  while (last > first && samples[last - 1] == 0.0f) --last;
+  ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
+
+  // The stream is at 48000 samples a second.
+  double sounded_ms = static_cast<double>(last - first) / 48.0;
+  double asked_ms = std::chrono::duration<double, std::milli>(off - on).count();
+  EXPECT_NEAR(sounded_ms, asked_ms, 2.0);
+  int rises = 0;
+  for (std::size_t i = first + 1; i < last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
+  EXPECT_NEAR(rises / (sounded_ms / 1000.0), 440.0, 10.0);
+}
+
+}  // namespace
+}  // namespace rastron::pc
