@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "select/screen_text.h"
 #include "shell/state.h"
+#include "screen/console.h"
 
 namespace rastron {
 namespace {
@@ -41,10 +42,6 @@ constexpr std::size_t kNameCells = 45;
 // Image sides from this size on do not fit a signed 16-bit value.
 constexpr unsigned kTooLargeSide = 32768;
 
-constexpr int kYellow = 14;
-constexpr int kBlack = 0;
-
-std::uint8_t UpCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
 
 unsigned Word(int at) {
   return ReadBuffer[static_cast<std::size_t>(at)] | (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8);

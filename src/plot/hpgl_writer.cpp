@@ -11,8 +11,6 @@
 namespace rastron {
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kRed = 4;
 // The small filled square of the PC character set, before each pen's name.
 constexpr char kPenMark = static_cast<char>(254);
 

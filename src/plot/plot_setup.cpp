@@ -6,6 +6,7 @@
 #include "plot/plot.h"
 #include "screen/display.h"
 #include "shell/state.h"
+#include "screen/console.h"
 
 namespace rastron {
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 // The most pens a plotter can hold; one more wraps round to 1.
 constexpr std::uint8_t kMaxPens = 8;
 

@@ -14,6 +14,16 @@ namespace rastron {
 void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::uint8_t text_colour, std::uint8_t background,
                     std::string_view text);
 
+// The PC's text colours by number; backgrounds take 0 to 7.
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kBlue = 1;
+constexpr std::uint8_t kRed = 4;
+constexpr std::uint8_t kMagenta = 5;
+constexpr std::uint8_t kLightGrey = 7;
+constexpr std::uint8_t kLightRed = 12;
+constexpr std::uint8_t kYellow = 14;
+constexpr std::uint8_t kWhite = 15;
+
 // Sounds the speaker at hertz for milliseconds, then silences it.
 inline void SoundFor(int hertz, int milliseconds) {
   pc::ToneOn(hertz);

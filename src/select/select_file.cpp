@@ -15,12 +15,6 @@
 namespace rastron {
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;

@@ -30,9 +30,6 @@ constexpr std::int32_t kZoomBlocksThreshold = 256000;
 constexpr int kBadSignatureMs = 2000;
 
 constexpr std::uint8_t kEscape = 27;
-constexpr int kBlack = 0;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // The key list of the information screen: three rows of four cells.
 constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
