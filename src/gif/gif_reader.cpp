@@ -6,9 +6,9 @@
 
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "select/screen_text.h"
 #include "shell/state.h"
-#include "screen/console.h"
 
 namespace rastron {
 namespace {
@@ -41,7 +41,6 @@ constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::size_t kNameCells = 45;
 // Image sides from this size on do not fit a signed 16-bit value.
 constexpr unsigned kTooLargeSide = 32768;
-
 
 unsigned Word(int at) {
   return ReadBuffer[static_cast<std::size_t>(at)] | (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8);

@@ -4,9 +4,9 @@
 
 #include "platform/pc.h"
 #include "plot/plot.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
-#include "screen/console.h"
 
 namespace rastron {
 

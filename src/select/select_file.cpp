@@ -15,7 +15,6 @@
 namespace rastron {
 namespace {
 
-
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kExtendedKey = 0;

@@ -74,7 +74,8 @@ void FramedRow(std::string_view inside) {
 }
 
 void BlankFramedRow() {
-  constexpr std::string_view kBlank78 = "                                                                              ";
+  constexpr std::string_view kBlank78 =
+      "                                                                              ";
   FramedRow(kBlank78);
 }
 
