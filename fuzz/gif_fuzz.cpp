@@ -9,21 +9,14 @@
 
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
+#include "platform/frontends/silent.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
 
 namespace {
 
-// A front-end that shows nothing and never waits.
-class SilentFrontend : public rastron::pc::Frontend {
- public:
-  bool Open(std::string&) override { return true; }
-  void Close(const rastron::pc::Display&, std::string_view) override {}
-  void Pump(const rastron::pc::Display&, rastron::pc::KeyboardBuffer&, int) override {}
-  std::int64_t Now() override { return 0; }
-  void Speaker(int) override {}
-};
+using rastron::pc::SilentFrontend;
 
 // Where the fuzzed file is written.
 std::string PicturePath;

@@ -16,6 +16,7 @@
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
 #include "gif/lzw_decoder.h"
+#include "platform/frontends/silent.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
@@ -29,15 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kSecondsPerFile = 0.3;
 constexpr int kLeastRounds = 5;
 
-// A front-end that shows nothing and never waits.
-class SilentFrontend : public rastron::pc::Frontend {
- public:
-  bool Open(std::string&) override { return true; }
-  void Close(const rastron::pc::Display&, std::string_view) override {}
-  void Pump(const rastron::pc::Display&, rastron::pc::KeyboardBuffer&, int) override {}
-  std::int64_t Now() override { return 0; }
-  void Speaker(int) override {}
-};
+using rastron::pc::SilentFrontend;
 
 // The file being decoded and the time our decoding of it took.
 std::string CurrentPath;
