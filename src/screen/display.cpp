@@ -32,12 +32,4 @@ void LoadPalette() {
   }
 }
 
-std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y) { return pc::VideoMemory()[ScreenRowOffset[y] + x]; }
-
-std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y) { return ScreenSave[ScreenRowOffset[y] + x]; }
-
-void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
-  pc::VideoMemory()[ScreenRowOffset[y] + x] = colour;
-}
-
 }  // namespace rastron

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
+#include "shell/state.h"
+
 namespace rastron {
 
 void SetVideoMode(std::uint8_t mode);
@@ -14,8 +17,12 @@ std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blu
 // mode, the 16 palette registers otherwise.
 void LoadPalette();
 
-std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y);
-std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y);
-void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
+// The pixel accessors are defined here so that the loops over whole screens
+// (zoom views, plots, the doubled copy) inline them.
+inline std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y) { return pc::VideoMemory()[ScreenRowOffset[y] + x]; }
+inline std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y) { return ScreenSave[ScreenRowOffset[y] + x]; }
+inline void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
+  pc::VideoMemory()[ScreenRowOffset[y] + x] = colour;
+}
 
 }  // namespace rastron
