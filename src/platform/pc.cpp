@@ -1,5 +1,7 @@
 // The emulated PC's console, keyboard, speaker, clock, video, graphics kernel,
 // memory and program end.
+#include "platform/pc.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 
 namespace rastron::pc {
 namespace {
@@ -39,9 +40,8 @@ std::array<std::uint8_t, kArenaSize> Arena{};
 std::size_t ArenaUsed = 0;
 
 // The EGA's palette registers after a mode set: the 16 text colours.
-constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Height in pixels of each graph mode of the 16-colour driver.
 constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
@@ -232,15 +232,13 @@ std::uint8_t ReadKey() {
 }
 
 int ReadLine(std::span<char> line) {
-  constexpr std::uint8_t kEnter = 13;
-  constexpr std::uint8_t kBackspace = 8;
   int length = 0;
   for (;;) {
     std::uint8_t code = ReadKey();
-    if (code == kEnter) break;
-    if (code == 0) {
+    if (code == keys::kEnter) break;
+    if (code == keys::kExtended) {
       ReadKey();  // the scan code of a key without a character
-    } else if (code == kBackspace) {
+    } else if (code == keys::kBackspace) {
       if (length > 0) {
         --length;
         CursorBack();
@@ -396,7 +394,8 @@ void Exit(int code) { throw ProgramExit{code, {}}; }
 void RunTimeError(int code, std::source_location where) {
   // The place is a segment from the source file and an offset from its line.
   unsigned segment = 0x1000;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
+  for (const char* p = where.file_name(); *p != '\0'; ++p)
+    segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
   std::array<char, 64> report{};
   std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\n", code, segment,
                 static_cast<unsigned>(where.line()) & 0xFFFF);

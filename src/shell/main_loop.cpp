@@ -29,8 +29,6 @@ constexpr std::int32_t kZoomBlocksThreshold = 256000;
 // How long the message about a file that is not shown stays on the screen.
 constexpr int kBadSignatureMs = 2000;
 
-constexpr std::uint8_t kEscape = 27;
-
 // The key list of the information screen: three rows of four cells.
 constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
     {"  (G)rey Scale       ", " (C)orrect       ", " (R)otate RGB    ", " (P)alette Cycle    "},
@@ -163,7 +161,7 @@ void RunPictureLoop() {
     LastKey = pc::ReadKey();
     DispatchCommonKey(UpCase(LastKey));
     if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
-  } while (LastKey != kEscape);
+  } while (LastKey != pc::keys::kEscape);
 }
 
 // Tells why the picture is not shown, under the rows drawn so far, and
@@ -194,7 +192,7 @@ void ShowOnePicture() {
     return;
   }
   DrawInformationScreenRest();
-  if (pc::ReadKey() == kEscape) {
+  if (pc::ReadKey() == pc::keys::kEscape) {
     pc::Close(GifFile);
     return;
   }
