@@ -33,7 +33,8 @@ int Pass = 0;
 int ScreenRows = pc::kMcgaHeight;
 
 void FillScreenRowOffsets() {
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
   ScreenRowsReady = true;
 }
 
@@ -51,7 +52,8 @@ void StartNextPass() {
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
   if (CurY >= ScreenRows) return;
   if (McgaMode) {
-    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(), piece.size());
+    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(),
+                piece.size());
   } else {
     pc::PutPixelRun(CurX, CurY, piece);
   }
@@ -94,8 +96,6 @@ void SetUpGraphics() {
   LoadPalette();
   pc::SetBkColor(BackgroundIndex);
 }
-
-void PlacePixel(std::uint8_t colour) { PlacePixels(std::span(&colour, 1)); }
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;

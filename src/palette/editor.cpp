@@ -142,10 +142,7 @@ void ActOnKey(EditorState& state, std::uint8_t key) {
     case 'W': GreyScale(state.selected); break;
     case kRightOrM: NextEntry(state); break;
     case kLeftOrK: PreviousEntry(state); break;
-    case 'C':
-      RestoreEntry(state.selected);
-      LoadPalette();
-      break;
+    case 'C': RestoreEntry(state.selected); break;
     case 'R': ToggleComponent(state, state.red_on, RedStep); break;
     case 'G': ToggleComponent(state, state.green_on, GreenStep); break;
     case 'B': ToggleComponent(state, state.blue_on, BlueStep); break;

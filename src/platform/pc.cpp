@@ -24,11 +24,9 @@ Frontend* TheFrontend = nullptr;
 int CurrentTextColor = 7;
 int CurrentBackground = 0;
 
-// The graphics kernel: whether the driver was registered, whether the kernel
-// is initialised, the result of its last operation, and the palette codes it
-// remembers for its 16 registers.
+// The graphics kernel: whether the driver was registered, the result of its
+// last operation, and the palette codes it remembers for its 16 registers.
 bool DriverRegistered = false;
-bool GraphInitialised = false;
 int LastGraphResult = kGrOk;
 std::array<std::uint8_t, 16> KernelPalette{};
 
@@ -155,7 +153,6 @@ void ResetMachine() {
   CurrentTextColor = 7;
   CurrentBackground = 0;
   DriverRegistered = false;
-  GraphInitialised = false;
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
@@ -312,7 +309,6 @@ void InitGraph(int& driver, int& mode, std::string_view /*driver_path*/) {
     LastGraphResult = kGrFileNotFound;
     return;
   }
-  GraphInitialised = true;
   LastGraphResult = kGrOk;
   SetGraphMode(mode);
 }
@@ -333,10 +329,7 @@ void SetGraphMode(int mode) {
 
 void RestoreCrtMode() { EnterTextMode(); }
 
-void CloseGraph() {
-  EnterTextMode();
-  GraphInitialised = false;
-}
+void CloseGraph() { EnterTextMode(); }
 
 void PutPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kEgaWidth || y >= TheDisplay.ega_height) return;
