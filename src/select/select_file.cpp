@@ -8,8 +8,8 @@
 
 #include "platform/pc.h"
 #include "screen/console.h"
+#include "screen/screen_text.h"
 #include "select/directory_change.h"
-#include "select/screen_text.h"
 #include "shell/state.h"
 
 namespace rastron {
