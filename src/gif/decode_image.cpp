@@ -10,6 +10,7 @@
 
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 
@@ -81,9 +82,9 @@ void SetUpGraphics() {
   pc::InitGraph(driver, mode, "");
   if (pc::GraphResult() != pc::kGrOk || driver != pc::kVgaDriver) {
     pc::GotoXY(1, 25);
-    pc::SetTextColor(12);
+    pc::SetTextColor(kLightRed);
     pc::WriteText("Graphics Error... VGA card is required to view GIF graphics.");
-    pc::SetTextColor(15);
+    pc::SetTextColor(kWhite);
     pc::Exit(1);
   }
   bool tall = ImageHeight > kGraphMode1Height;

@@ -165,7 +165,7 @@ void EditPalette() {
   DrawSelectionMark(state.selected);
   // The 0 of an extended key does nothing; its second code acts as the character it equals.
   for (std::uint8_t key = UpCase(pc::ReadKey()); key != kEndKey; key = UpCase(pc::ReadKey())) ActOnKey(state, key);
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  RestoreScreen();
   RedStep = GreenStep = BlueStep = kDefaultStep;
 }
 

@@ -20,9 +20,12 @@ Display TheDisplay;
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
 Frontend* TheFrontend = nullptr;
+// The text colour and background the PC starts with: light grey on black.
+constexpr int kStartTextColor = 7;
+constexpr int kStartBackground = 0;
 // The text colour and background every write and clear uses.
-int CurrentTextColor = 7;
-int CurrentBackground = 0;
+int CurrentTextColor = kStartTextColor;
+int CurrentBackground = kStartBackground;
 
 // The graphics kernel: whether the driver was registered, the result of its
 // last operation, and the palette codes it remembers for its 16 registers.
@@ -150,8 +153,8 @@ void ResetMachine() {
   LoadDefaultColorRegisters();
   TheDisplay.ega_palette = kDefaultEgaPalette;
   Keys.Clear();
-  CurrentTextColor = 7;
-  CurrentBackground = 0;
+  CurrentTextColor = kStartTextColor;
+  CurrentBackground = kStartBackground;
   DriverRegistered = false;
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;

@@ -78,15 +78,6 @@ void WriteExplanation() {
   }
 }
 
-// Back to the 256-colour picture, in the file's colours.
-void RestorePicture() {
-  pc::SetGraphMode(0);
-  SetVideoMode(pc::kMcgaVideoMode);
-  Palette = FilePalette;
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
-}
-
 void SetPlotModeFlags() {
   DoubleStroke = PlotMode == 1;
   HalfPage = PlotMode == 2;

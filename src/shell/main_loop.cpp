@@ -28,6 +28,12 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
 // How long the message about a file that is not shown stays on the screen.
 constexpr int kBadSignatureMs = 2000;
+// The tone of a picture ready in the 256-colour mode.
+constexpr int kReadyHertz = 440;
+constexpr int kReadyMs = 60;
+// The tone of a zoom refused for want of a screen copy.
+constexpr int kNoZoomHertz = 440;
+constexpr int kNoZoomMs = 50;
 
 // The key list of the information screen: three rows of four cells.
 constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
@@ -113,12 +119,8 @@ void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
   if (MatchPens()) WritePlot();
-  pc::SetGraphMode(0);
-  SetVideoMode(pc::kMcgaVideoMode);
-  Palette = FilePalette;
   EightColors = false;
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  RestorePicture();
 }
 
 void DispatchCommonKey(std::uint8_t key) {
@@ -145,7 +147,7 @@ void DispatchMcgaKey(std::uint8_t key) {
       if (HaveScreenSave) {
         ZoomView();
       } else {
-        SoundFor(440, 50);
+        SoundFor(kNoZoomHertz, kNoZoomMs);
       }
       break;
     case '8': ToggleEightColors(); break;
@@ -199,9 +201,9 @@ void ShowOnePicture() {
   DecodeImage();
   pc::Close(GifFile);
   if (McgaMode) {
-    if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
+    if (HaveScreenSave) SaveScreen();
     if (QuickZoom) BuildZoomBuffer();
-    SoundFor(440, 60);
+    SoundFor(kReadyHertz, kReadyMs);
   }
   EightColors = false;
   RunPictureLoop();

@@ -133,7 +133,7 @@ void DrawZoom(std::int16_t& x, std::int16_t& y, std::int16_t& level) {
   x = static_cast<std::int16_t>(std::clamp<int>(x, half_width, kWidth - half_width));
   y = static_cast<std::int16_t>(std::clamp<int>(y, half_height, kHeight - half_height));
   if (level <= 0) {
-    std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+    RestoreScreen();
     return;
   }
   if (level == 1 && QuickZoom) {
