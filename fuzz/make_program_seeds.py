@@ -22,6 +22,7 @@ NAME_LOWER, NAME_DOTS, NAME_LONG = 1, 2, 3
 LESS_MEMORY, NO_SCREEN_COPY = 1 << 2, 2 << 2
 NO_VGA = 0x10
 BLOCK_FIRST_PLOT, BLOCK_SECOND_PLOT = 0x20, 0x40
+OPEN_AT_START = 0x80
 
 ENTER, ESC, BACKSPACE = b"\r", b"\x1b", b"\x08"
 
@@ -86,6 +87,7 @@ SETUP_SCRIPTS = {
     NAME_LONG: ["plot", "list", "information"],
     BLOCK_FIRST_PLOT: ["plot"],
     BLOCK_SECOND_PLOT: ["plot-one-pen", "plot"],
+    OPEN_AT_START: ["list", "information-escape", "palette"],
 }
 
 

@@ -19,6 +19,7 @@
 //   bit 4     no VGA
 //   bit 5     a directory in the way of the first plot file
 //   bit 6     a directory in the way of the second plot file
+//   bit 7     the picture opened at start, as when the command line names it
 //
 // Every input runs in a directory of its own under $TMPDIR (or /dev/shm),
 // made at start-up and removed at exit, which holds besides the GIF file:
@@ -73,6 +74,7 @@ constexpr std::array<std::int32_t, 4> kFreeMemory{589824, 200000, 64000, 589824}
 constexpr std::uint8_t kNoVga = 0x10;
 constexpr std::uint8_t kBlockFirstPlot = 0x20;
 constexpr std::uint8_t kBlockSecondPlot = 0x40;
+constexpr std::uint8_t kOpenAtStart = 0x80;
 
 // The entries of the run's directory that stay from input to input.
 constexpr std::array<std::string_view, 4> kFixedEntries{"EMPTY.GIF", "FOLDER.GIF", "SUB", "MANY"};
@@ -82,8 +84,10 @@ constexpr int kManyFiles = 85;
 // fuzzer started in, to go back to after each input.
 std::string RunDirectory;
 int HomeDirectory = -1;
-// The free memory the next run starts with.
+// The free memory the next run starts with, and the picture it opens at
+// once (empty for the file list).
 std::int32_t NextFreeMemory = kFreeMemory[0];
+std::string_view NextStartPicture;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "program_fuzz: %s: %s\n", what, std::strerror(errno));
@@ -164,6 +168,7 @@ void RemoveRunDirectory() {
 // The program with the memory this input asked for.
 int Program() {
   rastron::pc::SetFreeMemory(NextFreeMemory);
+  if (!NextStartPicture.empty()) rastron::OpenAtStart(NextStartPicture);
   return rastron::RastronMain();
 }
 
@@ -212,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   first_plot.back() = '2';
   if ((setup & kBlockSecondPlot) && mkdir(first_plot.c_str(), 0755) != 0) Fail("mkdir");
   NextFreeMemory = kFreeMemory[(setup >> 2) & 3];
+  NextStartPicture = (setup & kOpenAtStart) ? kPictureNames[name] : std::string_view{};
 
   if (__real_chdir(RunDirectory.c_str()) != 0) Fail("chdir");
   SilentFrontend frontend;
