@@ -172,6 +172,37 @@ int Program() {
   return rastron::RastronMain();
 }
 
+// One input taken apart.
+struct FuzzInput {
+  std::string_view picture;
+  std::string_view script;
+  std::uint8_t setup = 0;
+};
+
+FuzzInput SplitInput(std::string_view bytes) {
+  FuzzInput input{bytes, {}, 0};
+  if (bytes.size() < 3) return input;
+  const auto byte = [&](std::size_t from_end) { return static_cast<std::uint8_t>(bytes[bytes.size() - from_end]); };
+  input.setup = byte(1);
+  const std::size_t length = std::min<std::size_t>(byte(3) | byte(2) << 8, bytes.size() - 3);
+  input.picture = bytes.substr(0, bytes.size() - 3 - length);
+  input.script = bytes.substr(input.picture.size(), length);
+  return input;
+}
+
+// Writes the picture under the name the set-up chose, puts directories in
+// the way of plot files if asked, and sets what the program starts with.
+void PrepareRun(const FuzzInput& input) {
+  const std::size_t name = input.setup & 3;
+  WriteFile(RunDirectory + "/" + std::string(kPictureNames[name]), input.picture);
+  std::string plot_file = RunDirectory + "/" + std::string(kFirstPlotNames[name]);
+  if ((input.setup & kBlockFirstPlot) && mkdir(plot_file.c_str(), 0755) != 0) Fail("mkdir");
+  plot_file.back() = '2';
+  if ((input.setup & kBlockSecondPlot) && mkdir(plot_file.c_str(), 0755) != 0) Fail("mkdir");
+  NextFreeMemory = kFreeMemory[(input.setup >> 2) & 3];
+  NextStartPicture = (input.setup & kOpenAtStart) ? kPictureNames[name] : std::string_view{};
+}
+
 // What a run may leave open when its script ends at a key wait or an error
 // ends it.
 void CloseWhatTheRunLeftOpen() {
@@ -198,31 +229,12 @@ extern "C" int __wrap_chdir(const char* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (RunDirectory.empty()) MakeRunDirectory();
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::uint8_t setup = 0;
-  std::string_view script;
-  if (input.size() >= 3) {
-    setup = static_cast<std::uint8_t>(input.back());
-    std::size_t length = static_cast<std::uint8_t>(input[input.size() - 3]) |
-                         static_cast<std::size_t>(static_cast<std::uint8_t>(input[input.size() - 2])) << 8;
-    input.remove_suffix(3);
-    length = std::min(length, input.size());
-    script = input.substr(input.size() - length);
-    input.remove_suffix(length);
-  }
-  const std::size_t name = setup & 3;
-  WriteFile(RunDirectory + "/" + std::string(kPictureNames[name]), input);
-  std::string first_plot = RunDirectory + "/" + std::string(kFirstPlotNames[name]);
-  if ((setup & kBlockFirstPlot) && mkdir(first_plot.c_str(), 0755) != 0) Fail("mkdir");
-  first_plot.back() = '2';
-  if ((setup & kBlockSecondPlot) && mkdir(first_plot.c_str(), 0755) != 0) Fail("mkdir");
-  NextFreeMemory = kFreeMemory[(setup >> 2) & 3];
-  NextStartPicture = (setup & kOpenAtStart) ? kPictureNames[name] : std::string_view{};
-
+  const FuzzInput input = SplitInput({reinterpret_cast<const char*>(data), size});
+  PrepareRun(input);
   if (__real_chdir(RunDirectory.c_str()) != 0) Fail("chdir");
   SilentFrontend frontend;
-  frontend.Script(script);
-  frontend.SetHasVga((setup & kNoVga) == 0);
+  frontend.Script(input.script);
+  frontend.SetHasVga((input.setup & kNoVga) == 0);
   rastron::pc::RunOpenedProgram(frontend, Program);
   CloseWhatTheRunLeftOpen();
   if (fchdir(HomeDirectory) != 0) Fail("fchdir");
