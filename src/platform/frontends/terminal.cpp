@@ -1,8 +1,7 @@
 // The terminal front-end: the text screen through ncursesw, pictures through
 // kitty graphics, sixels, iTerm2 images or colour symbols, keys decoded into
-// the PC's codes, and the speaker through SDL audio.
+// the PC's codes, and the speaker through SDL audio, loaded at the first tone.
 #define NCURSES_WIDECHAR 1
-#include <SDL.h>
 #include <chafa.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
@@ -18,7 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/terminal_colours.h"
 #include "platform/frontends/terminal_keys.h"
 #include "platform/frontends/terminal_picture.h"
@@ -109,7 +108,7 @@ class TerminalFrontend : public Frontend {
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
-  void Speaker(int hertz) override { SetSpeaker(hertz); }
+  void Speaker(int hertz) override { SetSpeakerOnDemand(hertz); }
 
  private:
   bool StartCurses(std::string& why);
@@ -178,9 +177,6 @@ bool TerminalFrontend::Open(std::string& why) {
     return false;
   }
   output_.reserve(1 << 20);
-  // The signals stay ours: SDL must not take them for its own events.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  OpenSpeaker();
   open_ = true;
   return true;
 }
@@ -306,7 +302,7 @@ void TerminalFrontend::EndCurses() {
 void TerminalFrontend::Close(const Display& display, std::string_view final_words) {
   if (!open_) return;
   open_ = false;
-  CloseSpeaker();
+  CloseSpeakerOnDemand();
   if (graphics_ == GraphicsKind::Kitty) {
     std::string bytes;
     AppendKittyDelete(bytes);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/sdl_module.h"
 #include "platform/frontends/sdl_speaker.h"
 #include "platform/frontends/window_keys.h"
 #include "platform/render.h"
@@ -61,11 +61,11 @@ bool SameDisplay(const Display& a, const Display& b) {
     case VideoMode::Text:
       return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
              a.cursor_row == b.cursor_row;
-    case VideoMode::Mcga256:
-      return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
+    case VideoMode::Mcga256: return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
     case VideoMode::Ega16:
       return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
-             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(), static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
+             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(),
+                         static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
   }
   return false;
 }
@@ -115,11 +115,12 @@ bool WindowFrontend::Open(std::string& why) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int scale = InitialScale();
-  window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                             kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
   }
   if (texture_ == nullptr) {
     why = std::string("cannot open a window: ") + SDL_GetError();
@@ -284,6 +285,6 @@ void WindowFrontend::SaveShot(const Display& display) {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWindowFrontend() { return std::make_unique<WindowFrontend>(); }
+std::unique_ptr<Frontend> MakeSdlWindowFrontend() { return std::make_unique<WindowFrontend>(); }
 
 }  // namespace rastron::pc

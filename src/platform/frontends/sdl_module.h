@@ -1,0 +1,43 @@
+// The window front-end and the speaker live in a module of their own, linked
+// with SDL, that the program loads only when it opens a window or sounds a
+// tone: what the module offers and what the program lends it.
+#pragma once
+
+#include <memory>
+
+#include "platform/machine.h"
+#include "platform/render.h"
+
+namespace rastron::pc {
+
+// What the program lends the module: its renderer (whose font the program
+// loaded), and whether the speaker may sound.
+struct SdlModuleHost {
+  void (*render)(const Display& display, Image& image, bool cursor_on) = nullptr;
+  bool sound = true;
+};
+
+// What the module offers.
+struct SdlModule {
+  std::unique_ptr<Frontend> (*make_window)() = nullptr;
+  // The speaker alone, for a front-end that draws without SDL: false, and
+  // silence, where no sound library or device answers.
+  bool (*open_speaker)() = nullptr;
+  void (*set_speaker)(int hertz) = nullptr;
+  void (*close_speaker)() = nullptr;
+};
+
+// The module's one exported function, found by this name.
+using SdlModuleEntry = const SdlModule* (*)(const SdlModuleHost* host);
+inline constexpr const char* kSdlModuleEntryName = "RastronSdlModule";
+// The module's file name, beside the program in the build tree, and where it
+// is installed relative to the program's directory.
+inline constexpr const char* kSdlModuleFile = "rastron-sdl.so";
+inline constexpr const char* kSdlModuleInstalled = "../lib/rastron/rastron-sdl.so";
+
+// The window front-end inside the module (the window's tests link it in).
+std::unique_ptr<Frontend> MakeSdlWindowFrontend();
+// Whether the window may open the speaker (set from the host's word).
+extern bool SdlSoundAllowed;
+
+}  // namespace rastron::pc
