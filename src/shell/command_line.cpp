@@ -70,12 +70,13 @@ bool ValidFreeMemory(std::string_view value) {
 }
 
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 4> kSettings{{
+constexpr std::array<Setting, 5> kSettings{{
     {"RASTRON_FRONTEND", "where the screen is shown", "window, terminal or headless", pc::kFrontendNames, nullptr},
     {"RASTRON_GRAPHICS", "how a terminal draws pictures", "kitty, sixel, iterm2 or symbols", pc::kGraphicsNames,
      nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
     {"RASTRON_SNAPSHOT", "headless snapshots", "a directory that can be written", {}, pc::CanSnapshotInto},
+    {"RASTRON_SOUND", "the speaker", "on or off", pc::kSoundNames, nullptr},
 }};
 
 bool Accepted(const Setting& setting, std::string_view value) {

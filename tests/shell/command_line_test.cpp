@@ -135,6 +135,7 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
        "RASTRON_SNAPSHOT=missing",
        "RASTRON_SNAPSHOT=missing is not valid: it takes a directory that can be written"},
       {{}, "RASTRON_SNAPSHOT=plain", "RASTRON_SNAPSHOT=plain"},
+      {{}, "RASTRON_SOUND=quiet", "RASTRON_SOUND=quiet is not valid: it takes on or off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);
@@ -153,7 +154,7 @@ TEST_F(CommandLineTest, ValidSettingsAreAccepted) {
   fs::create_directory(directory_ / "shots");
   Outcome outcome = Run({},
                         "RASTRON_FRONTEND=headless RASTRON_GRAPHICS=iterm2 RASTRON_FREE_MEMORY=64000 "
-                        "RASTRON_SNAPSHOT=shots",
+                        "RASTRON_SNAPSHOT=shots RASTRON_SOUND=off",
                         "\x1b");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");

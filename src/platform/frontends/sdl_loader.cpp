@@ -63,7 +63,7 @@ const SdlModule* LoadSdlModule() {
 
 bool SoundWanted() {
   const char* value = std::getenv("RASTRON_SOUND");
-  return value == nullptr || std::string_view(value) != "off";
+  return value == nullptr || std::string_view(value) != kSoundNames[1];
 }
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
