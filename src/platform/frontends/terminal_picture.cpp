@@ -19,6 +19,14 @@ constexpr int kMonitorWidth = 4;
 constexpr int kMonitorHeight = 3;
 // Base64 text per kitty graphics chunk.
 constexpr std::size_t kKittyChunk = 4096;
+// libchafa works on one thread: its pool of one thread per core costs half
+// as much processor time again as the frame itself, for a frame that takes
+// a few tens of milliseconds.
+constexpr int kChafaThreads = 1;
+// How hard libchafa looks for the best symbol of each cell (0 to 1; its own
+// default is 0.5). A tenth draws a picture as good to the eye for half the
+// processor time.
+constexpr float kChafaWorkFactor = 0.1f;
 // The most pixels a picture of the display has.
 constexpr std::size_t kMaxPixels = static_cast<std::size_t>(kEgaWidth) * kEgaMaxHeight;
 
@@ -92,8 +100,9 @@ void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out)
   png_alloc_size_t size = Compressed.size();
   if (png_image_write_to_memory(&png, Compressed.data(), &size, 0, RgbPixels.data(), 0, nullptr) == 0) return;
   std::array<char, 160> head{};
-  std::snprintf(head.data(), head.size(), "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:",
-                area.columns, area.rows, static_cast<std::size_t>(size));
+  std::snprintf(head.data(), head.size(),
+                "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:", area.columns, area.rows,
+                static_cast<std::size_t>(size));
   out += head.data();
   out += Base64Of(Compressed.data(), size);
   // BEL ends the operating system command.
@@ -118,36 +127,21 @@ ChafaPixelMode PixelModeFor(GraphicsKind kind) {
   }
 }
 
-ChafaCanvas* MakeCanvas(GraphicsKind kind, const PictureArea& area) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, area.columns, area.rows);
-  chafa_canvas_config_set_cell_geometry(config, area.cell_width, area.cell_height);
-  chafa_canvas_config_set_pixel_mode(config, PixelModeFor(kind));
-  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(kind));
-  if (IsSymbols(kind)) {
-    // Block elements: half, quarter and eighth blocks, found in every font.
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-  }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  return canvas;
-}
-
 ChafaCanvas* CanvasFor(GraphicsKind kind, const PictureArea& area) {
   if (Canvas.canvas == nullptr || Canvas.kind != kind || !(Canvas.area == area)) {
     if (Canvas.canvas != nullptr) chafa_canvas_unref(Canvas.canvas);
-    Canvas = ChafaCanvasCache{MakeCanvas(kind, area), kind, area};
+    chafa_set_n_threads(kChafaThreads);
+    ChafaCanvasConfig* config = NewCanvasConfig(kind, area);
+    Canvas = ChafaCanvasCache{chafa_canvas_new(config), kind, area};
+    chafa_canvas_config_unref(config);
   }
   return Canvas.canvas;
 }
 
 void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& out) {
   std::array<char, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
-  char* end = chafa_term_info_emit_cursor_to_pos(term_info, seq.data(), static_cast<guint>(column),
-                                                 static_cast<guint>(row));
+  char* end =
+      chafa_term_info_emit_cursor_to_pos(term_info, seq.data(), static_cast<guint>(column), static_cast<guint>(row));
   out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
 }
 
@@ -157,8 +151,7 @@ void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& a
                      std::string& out) {
   PackRgb(image);
   ChafaCanvas* canvas = CanvasFor(kind, area);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height,
-                               image.width * 3);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   if (!IsSymbols(kind)) {
@@ -180,6 +173,24 @@ void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& a
 
 }  // namespace
 
+ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, area.columns, area.rows);
+  chafa_canvas_config_set_cell_geometry(config, area.cell_width, area.cell_height);
+  chafa_canvas_config_set_pixel_mode(config, PixelModeFor(kind));
+  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(kind));
+  chafa_canvas_config_set_work_factor(config, kChafaWorkFactor);
+  if (IsSymbols(kind)) {
+    // Block elements: half, quarter and eighth blocks, found in every font.
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols,
+                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+  }
+  return config;
+}
+
 GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   GraphicsKind symbols = facts.direct_colour    ? GraphicsKind::SymbolsTruecolor
                          : facts.colours >= 256 ? GraphicsKind::Symbols256
@@ -196,8 +207,8 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
 }
 
 std::string_view GraphicsName(GraphicsKind kind) {
-  constexpr std::array<std::string_view, 7> kNames{"kitty",         "sixel",         "iterm2",       "symbols-truecolor",
-                                                   "symbols-256",   "symbols-16",    "symbols-8"};
+  constexpr std::array<std::string_view, 7> kNames{"kitty",       "sixel",      "iterm2",   "symbols-truecolor",
+                                                   "symbols-256", "symbols-16", "symbols-8"};
   return kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -207,13 +218,13 @@ PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
   long wide = static_cast<long>(columns) * area.cell_width * kMonitorHeight;
   long high = static_cast<long>(rows) * area.cell_height * kMonitorWidth;
   if (wide > high) {
-    area.columns = static_cast<int>((static_cast<long>(rows) * area.cell_height * kMonitorWidth +
-                                     area.cell_width * kMonitorHeight / 2) /
-                                    (area.cell_width * kMonitorHeight));
+    area.columns = static_cast<int>(
+        (static_cast<long>(rows) * area.cell_height * kMonitorWidth + area.cell_width * kMonitorHeight / 2) /
+        (area.cell_width * kMonitorHeight));
   } else {
-    area.rows = static_cast<int>((static_cast<long>(columns) * area.cell_width * kMonitorHeight +
-                                  area.cell_height * kMonitorWidth / 2) /
-                                 (area.cell_height * kMonitorWidth));
+    area.rows = static_cast<int>(
+        (static_cast<long>(columns) * area.cell_width * kMonitorHeight + area.cell_height * kMonitorWidth / 2) /
+        (area.cell_height * kMonitorWidth));
   }
   area.columns = std::clamp(area.columns, 1, std::max(columns, 1));
   area.rows = std::clamp(area.rows, 1, std::max(rows, 1));
