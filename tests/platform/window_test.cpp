@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window_renderer.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 
@@ -413,8 +414,11 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
                          RASTRON_BINARY + " < ../keys > /dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0);
 
-  std::string window = "cd " + pictures.string() + " && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=../window exec " +
-                       RASTRON_BINARY + " 2>/dev/null";
+  // The sound goes into a file, standard error into another.
+  std::string window = "cd " + pictures.string() +
+                       " && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=../window SDL_AUDIODRIVER=disk "
+                       "SDL_DISKAUDIOFILE=../sound.raw exec " +
+                       RASTRON_BINARY + " 2>../errors";
   std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), window.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ), 0);
@@ -442,6 +446,65 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
   int snapshots = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory_ / "headless")) ++snapshots;
   EXPECT_EQ(shots, snapshots) << "key waits in the window and in the headless run";
+  // The finished picture's tone sounded, and no library said anything.
+  std::ifstream sound(directory_ / "sound.raw", std::ios::binary);
+  float sample = 0;
+  bool sounded = false;
+  while (!sounded && sound.read(reinterpret_cast<char*>(&sample), sizeof sample)) sounded = sample != 0.0f;
+  EXPECT_TRUE(sounded) << "no tone in the window's sound";
+  std::ifstream errors(directory_ / "errors");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+// ---------------------------------------------------------------- the renderer
+
+TEST(WindowRendererTest, SoftwareRasterisersAreToldFromGraphicsCards) {
+  struct Case {
+    const char* gl_renderer;
+    bool software;
+  };
+  const Case kCases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa DRI swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce GTX 1660/PCIe/SSE2", false},
+      {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SoftwareRasteriser(c.gl_renderer), c.software) << c.gl_renderer;
+}
+
+// The name of the renderer the program's window draws with.
+std::string RendererName;
+
+int NoteTheRenderer() {
+  for (Uint32 id = 1; id < 1000 && RendererName.empty(); ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
+    SDL_RendererInfo info{};
+    if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) RendererName = info.name;
+  }
+  return 0;
+}
+
+// The X server's OpenGL is Mesa's software rasteriser: the window draws with
+// SDL's software renderer unless SDL_RENDER_DRIVER names another.
+TEST_F(WindowTest, TheRendererFollowsTheRasteriserUnlessTheUserChooses) {
+  struct Case {
+    const char* driver;  // SDL_RENDER_DRIVER, or nothing
+    const char* renderer;
+  };
+  const Case kCases[] = {{nullptr, "software"}, {"opengl", "opengl"}, {"software", "software"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.driver != nullptr ? c.driver : "unset");
+    if (c.driver != nullptr) setenv("SDL_RENDER_DRIVER", c.driver, 1);
+    RendererName.clear();
+    EXPECT_EQ(RunInWindow(NoteTheRenderer), 0);
+    unsetenv("SDL_RENDER_DRIVER");
+    EXPECT_EQ(RendererName, c.renderer);
+  }
 }
 
 }  // namespace
