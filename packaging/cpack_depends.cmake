@@ -1,13 +1,13 @@
-# Read by cpack: the package depends on what the program links, and only
-# recommends what the SDL module links (SDL2 for windows and sound), so that
+# Read by cpack: the package depends on what the program and its terminal
+# module link, and only recommends what the SDL module links (SDL2 for windows and sound), so that
 # a server used over SSH does not pull in X11 and PulseAudio.
 
-# dpkg-shlibdeps' list for one binary, without the libraries already in have.
-function(rastron_shlibdeps binary have out)
+# dpkg-shlibdeps' list for binaries, without the libraries already in have.
+function(rastron_shlibdeps binaries have out)
   set(work "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
   file(MAKE_DIRECTORY "${work}/debian")
   file(TOUCH "${work}/debian/control")
-  execute_process(COMMAND dpkg-shlibdeps --ignore-missing-info -O "${binary}"
+  execute_process(COMMAND dpkg-shlibdeps --ignore-missing-info -O ${binaries}
     WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE found ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE "^.*Depends=" "" found "${found}")

@@ -16,6 +16,9 @@ namespace {
 
 // The glyphs of the 256 code page 437 codes.
 std::array<std::array<std::uint8_t, kGlyphHeight>, 256> Glyphs{};
+// Whether the console fonts were read: the first text screen drawn reads
+// them, so that a run that draws none (headless, the terminal) never does.
+bool FontRead = false;
 
 // Console fonts tried in turn for each character: the first that has the
 // character gives its glyph. The first has true double-line box characters,
@@ -140,6 +143,7 @@ std::pair<int, int> CursorLines(std::uint16_t shape) {
 }
 
 void RenderText(const Display& display, Image& image, bool cursor_on) {
+  if (!FontRead) LoadConsoleFont();
   image.width = kTextColumns * kGlyphWidth;
   image.height = kTextRows * kGlyphHeight;
   for (int row = 0; row < kTextRows; ++row) {
@@ -185,6 +189,7 @@ void RenderEga(const Display& display, Image& image) {
 }  // namespace
 
 bool LoadConsoleFont() {
+  FontRead = true;
   std::vector<PsfFont> fonts;
   for (const char* path : kFontFiles) {
     std::vector<std::uint8_t> data = ReadGzip(path);

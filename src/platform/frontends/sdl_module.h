@@ -30,10 +30,6 @@ struct SdlModule {
 // The module's one exported function, found by this name.
 using SdlModuleEntry = const SdlModule* (*)(const SdlModuleHost* host);
 inline constexpr const char* kSdlModuleEntryName = "RastronSdlModule";
-// The module's file name, beside the program in the build tree, and where it
-// is installed relative to the program's directory.
-inline constexpr const char* kSdlModuleFile = "rastron-sdl.so";
-inline constexpr const char* kSdlModuleInstalled = "../lib/rastron/rastron-sdl.so";
 
 // The window front-end inside the module (the window's tests link it in).
 std::unique_ptr<Frontend> MakeSdlWindowFrontend();

@@ -20,6 +20,7 @@
 #include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/terminal_colours.h"
 #include "platform/frontends/terminal_keys.h"
+#include "platform/frontends/terminal_module.h"
 #include "platform/frontends/terminal_picture.h"
 #include "platform/frontends/terminal_query.h"
 #include "platform/frontends/terminal_restore.h"
@@ -526,6 +527,6 @@ void TerminalFrontend::OnResize() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
+std::unique_ptr<Frontend> MakeCursesTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
 
 }  // namespace rastron::pc
