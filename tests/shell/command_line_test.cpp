@@ -170,6 +170,12 @@ TEST_F(CommandLineTest, ANamedFileOpensAtOnceAndEscapeLeadsToItsDirectorysList) 
   EXPECT_NE(opened.out.find("║                                 SECOND.GIF"), std::string::npos) << opened.out;
   EXPECT_NE(opened.out.find("Image Size is   8 x   4 in   4 colors"), std::string::npos);
 
+  // After --, a name that begins with - is a file.
+  WritePicture("-dash.gif");
+  Outcome dashed = Run({"--", "-dash.gif"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("-dash.gif"), std::string::npos) << dashed.out;
+
   Outcome back = Run({"pics/first.Gif"}, "RASTRON_FRONTEND=headless", "\x1b");
   std::string list_heading = "Current Directory is " + (fs::canonical(directory_) / "pics").string().substr(0, 24);
   EXPECT_EQ(FirstLine(back.out).rfind(list_heading, 0), 0u) << back.out;
