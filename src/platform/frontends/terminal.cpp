@@ -51,6 +51,8 @@ constexpr int kDefaultCellHeight = 16;
 constexpr std::uint8_t kBorderAttribute = 0x07;
 // The fewest rows the text screen is shown in: all 25 rows but one.
 constexpr int kLeastRows = kTextRows - 1;
+// The most lines the request to enlarge the terminal is folded into.
+constexpr std::size_t kRequestLines = 64;
 // The exit status after the terminal went away, as after a hang-up signal.
 constexpr int kHangUpStatus = 128 + SIGHUP;
 
@@ -456,7 +458,7 @@ void TerminalFrontend::ShowEnlargeRequest() {
   std::array<char, 96> request{};
   std::snprintf(request.data(), request.size(), "Please enlarge the terminal to %dx%d (it is %dx%d).", kTextColumns,
                 kLeastRows, COLS, LINES);
-  std::array<std::string_view, kLeastRows> lines{};
+  std::array<std::string_view, kRequestLines> lines{};
   int count = FoldText(request.data(), COLS, lines);
   if (count > LINES) {
     std::snprintf(request.data(), request.size(), "Enlarge to %dx%d (it is %dx%d).", kTextColumns, kLeastRows, COLS,
