@@ -146,6 +146,22 @@ class TerminalTmuxTest : public ::testing::Test {
          script.string() + "'");
   }
 
+  // Starts RASTRON on the terminal front-end, pictures in colour symbols.
+  void StartRastron(const std::string& term, int columns = 80, int rows = 25) {
+    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, term, columns, rows);
+  }
+  // From the file list to the first file's information screen and on to its
+  // picture; false when the picture never came.
+  bool ViewFirstPicture() {
+    SendKeys("Enter");
+    if (!WaitFor("Press any key to view GIF")) return false;
+    SendKeys("Space");
+    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Screen().find("Image Size") == std::string::npos;
+  }
+
   std::string Screen() { return Tmux("capture-pane -p -t t"); }
   std::string ColouredScreen() { return Tmux("capture-pane -p -e -t t"); }
   // The cells of one row (0-based) of the screen.
@@ -456,7 +472,7 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   for (const char* name : {"CHECKER.GIF", "MANDEL.GIF", "RINGS.GIF", "SUNSET.GIF"}) {
     std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / name, directory_ / name);
   }
-  Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+  StartRastron("tmux-256color");
   ASSERT_TRUE(WaitFor("Current Directory is"));
   // The highlight: yellow on magenta, the other names blue on light grey.
   auto name_cell = [&](int column) { return Cells(2)[static_cast<std::size_t>(column)]; };
@@ -633,7 +649,7 @@ std::vector<std::string> LinesOf(const std::string& screen) {
 TEST_F(TerminalTmuxTest, EveryScreenFitsAnEightyByTwentyFourTerminal) {
   REQUIRE_TMUX();
   WriteBandsGif(directory_ / "BANDS.GIF");
-  Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color", 80, 24);
+  StartRastron("tmux-256color", 80, 24);
   // The list: its heading on the first row, its title box on the last three.
   ASSERT_TRUE(WaitFor("Select file. Press ENTER"));
   std::vector<std::string> lines = LinesOf(Screen());
@@ -711,16 +727,9 @@ TEST_F(TerminalTmuxTest, TheListAfterAPictureInALargeTerminalIsClean) {
   for (const Case& c : {Case{100, 30}, Case{120, 40}}) {
     SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows);
     socket_ = first_socket + "-" + std::to_string(c.columns);
-    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color",
-          c.columns, c.rows);
+    StartRastron("tmux-256color", c.columns, c.rows);
     ASSERT_TRUE(WaitFor("Current Directory is"));
-    SendKeys("Enter");
-    ASSERT_TRUE(WaitFor("Press any key to view GIF"));
-    SendKeys("Space");
-    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(Screen().find("Image Size"), std::string::npos) << "the picture never came";
+    ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     SendKeys("Escape");
     ASSERT_TRUE(WaitFor("Current Directory is"));
@@ -747,14 +756,9 @@ TEST_F(TerminalTmuxTest, TheListAfterAPictureInALargeTerminalIsClean) {
 TEST_F(TerminalTmuxTest, TheRequestToEnlargeIsFoldedOnACleanTerminal) {
   REQUIRE_TMUX();
   WriteBandsGif(directory_ / "BANDS.GIF");
-  Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+  StartRastron("tmux-256color");
   ASSERT_TRUE(WaitFor("Current Directory is"));
-  SendKeys("Enter");
-  ASSERT_TRUE(WaitFor("Press any key to view GIF"));
-  SendKeys("Space");
-  for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
   // The terminal shrinks under the picture; the list that comes next cannot
   // be shown, and the request stands alone, in the middle, whole.
   Tmux("resize-window -t t -x 10 -y 5");
@@ -817,16 +821,10 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     socket_ = first_socket + "-" + std::to_string(&c - kCases);
-    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+    StartRastron("tmux-256color");
     ASSERT_TRUE(WaitFor("Current Directory is"));
     if (c.at_picture) {
-      SendKeys("Enter");
-      ASSERT_TRUE(WaitFor("Press any key to view GIF"));
-      SendKeys("Space");
-      for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      ASSERT_EQ(Screen().find("Image Size"), std::string::npos) << "the picture never came";
+      ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
     }
     RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
     ASSERT_TRUE(WaitFor(c.exit));
