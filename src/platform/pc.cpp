@@ -1,5 +1,7 @@
 // The emulated PC's console, keyboard, speaker, clock, video, graphics kernel,
 // memory and program end.
+#include "platform/pc.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 
 namespace rastron::pc {
 namespace {
@@ -19,15 +20,16 @@ Display TheDisplay;
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
 Frontend* TheFrontend = nullptr;
+// The text colour and background the PC starts with: light grey on black.
+constexpr int kStartTextColor = 7;
+constexpr int kStartBackground = 0;
 // The text colour and background every write and clear uses.
-int CurrentTextColor = 7;
-int CurrentBackground = 0;
+int CurrentTextColor = kStartTextColor;
+int CurrentBackground = kStartBackground;
 
-// The graphics kernel: whether the driver was registered, whether the kernel
-// is initialised, the result of its last operation, and the palette codes it
-// remembers for its 16 registers.
+// The graphics kernel: whether the driver was registered, the result of its
+// last operation, and the palette codes it remembers for its 16 registers.
 bool DriverRegistered = false;
-bool GraphInitialised = false;
 int LastGraphResult = kGrOk;
 std::array<std::uint8_t, 16> KernelPalette{};
 
@@ -39,9 +41,8 @@ std::array<std::uint8_t, kArenaSize> Arena{};
 std::size_t ArenaUsed = 0;
 
 // The EGA's palette registers after a mode set: the 16 text colours.
-constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Height in pixels of each graph mode of the 16-colour driver.
 constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
@@ -126,13 +127,12 @@ void EnterTextMode() {
   TheDisplay.cursor_row = 0;
 }
 
+// The free memory RASTRON_FREE_MEMORY asks for, else the default.
 std::int32_t FreeMemoryFromEnvironment() {
   const char* setting = std::getenv("RASTRON_FREE_MEMORY");
-  if (setting == nullptr || *setting == '\0') return kDefaultFreeMemory;
-  char* end = nullptr;
-  long long bytes = std::strtoll(setting, &end, 10);
-  if (end == setting || bytes < 0) return kDefaultFreeMemory;
-  return static_cast<std::int32_t>(std::min<long long>(bytes, 0x7FFFFFFF));
+  std::int32_t bytes = kDefaultFreeMemory;
+  if (setting != nullptr) ParseFreeMemory(setting, bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -152,10 +152,9 @@ void ResetMachine() {
   LoadDefaultColorRegisters();
   TheDisplay.ega_palette = kDefaultEgaPalette;
   Keys.Clear();
-  CurrentTextColor = 7;
-  CurrentBackground = 0;
+  CurrentTextColor = kStartTextColor;
+  CurrentBackground = kStartBackground;
   DriverRegistered = false;
-  GraphInitialised = false;
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
@@ -164,6 +163,16 @@ void ResetMachine() {
 }
 
 void SetFreeMemory(std::int32_t bytes) { FreeMemory = bytes; }
+
+bool ParseFreeMemory(std::string_view text, std::int32_t& bytes) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc{} || end != text.data() + text.size()) {
+    return false;
+  }
+  bytes = value;
+  return true;
+}
 
 std::string TextRowUtf8(const Display& display, int row) {
   std::string line;
@@ -232,15 +241,13 @@ std::uint8_t ReadKey() {
 }
 
 int ReadLine(std::span<char> line) {
-  constexpr std::uint8_t kEnter = 13;
-  constexpr std::uint8_t kBackspace = 8;
   int length = 0;
   for (;;) {
     std::uint8_t code = ReadKey();
-    if (code == kEnter) break;
-    if (code == 0) {
+    if (code == keys::kEnter) break;
+    if (code == keys::kExtended) {
       ReadKey();  // the scan code of a key without a character
-    } else if (code == kBackspace) {
+    } else if (code == keys::kBackspace) {
       if (length > 0) {
         --length;
         CursorBack();
@@ -314,7 +321,6 @@ void InitGraph(int& driver, int& mode, std::string_view /*driver_path*/) {
     LastGraphResult = kGrFileNotFound;
     return;
   }
-  GraphInitialised = true;
   LastGraphResult = kGrOk;
   SetGraphMode(mode);
 }
@@ -335,10 +341,7 @@ void SetGraphMode(int mode) {
 
 void RestoreCrtMode() { EnterTextMode(); }
 
-void CloseGraph() {
-  EnterTextMode();
-  GraphInitialised = false;
-}
+void CloseGraph() { EnterTextMode(); }
 
 void PutPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kEgaWidth || y >= TheDisplay.ega_height) return;
@@ -396,7 +399,8 @@ void Exit(int code) { throw ProgramExit{code, {}}; }
 void RunTimeError(int code, std::source_location where) {
   // The place is a segment from the source file and an offset from its line.
   unsigned segment = 0x1000;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
+  for (const char* p = where.file_name(); *p != '\0'; ++p)
+    segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
   std::array<char, 64> report{};
   std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\n", code, segment,
                 static_cast<unsigned>(where.line()) & 0xFFFF);

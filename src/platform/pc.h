@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/keys.h"  // the codes ReadKey gives
+
 namespace rastron::pc {
 
 // ---------------------------------------------------------------- console
@@ -116,16 +118,14 @@ struct TextFile {
 bool OpenForReading(File& file, std::string_view name);
 // Reads exactly bytes.size() bytes; a short read ends the program with the
 // run-time error report (read error 100).
-void ReadExact(File& file, std::span<std::uint8_t> bytes,
-               std::source_location where = std::source_location::current());
+void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location where = std::source_location::current());
 // Reads as many bytes as there are, up to bytes.size(); returns the count.
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
 
 bool CreateTextFile(TextFile& file, std::string_view name);
 // Writes text and CR LF; a failed write ends the program with error 101.
-void WriteTextLine(TextFile& file, std::string_view text,
-                   std::source_location where = std::source_location::current());
+void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
 // Flushes and closes; a failure ends the program with error 101.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
 
@@ -149,6 +149,7 @@ struct SearchRec {
   std::string_view Name() const { return {name.data(), static_cast<std::size_t>(name_length)}; }
 };
 
+// Every kind of entry: read-only, hidden, system, volume label, directory, archive.
 constexpr std::uint8_t kAnyFile = 0x3F;
 constexpr std::uint8_t kDirectoryAttribute = 0x10;
 
@@ -165,7 +166,6 @@ int ChangeDirectory(std::string_view path);
 // Ends the program with an exit code, the front-end restored first.
 [[noreturn]] void Exit(int code);
 // Ends the program with "Runtime error NNN at XXXX:XXXX." and exit code NNN.
-[[noreturn]] void RunTimeError(int code,
-                               std::source_location where = std::source_location::current());
+[[noreturn]] void RunTimeError(int code, std::source_location where = std::source_location::current());
 
 }  // namespace rastron::pc

@@ -8,9 +8,6 @@
 namespace rastron {
 namespace {
 
-// Every kind of entry: read-only, hidden, system, volume label, directory, archive.
-constexpr std::uint8_t kEveryEntry = 0x3F;
-
 // Sorts list[low..high] around the middle entry and then each side in turn.
 void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   std::int16_t i = low;
@@ -44,7 +41,7 @@ void SortFileList(FileListTable& list, std::int16_t first, std::int16_t last) { 
 
 ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   pc::SearchRec record;
-  switch (pc::FindFirst(SearchMask, kEveryEntry, record)) {
+  switch (pc::FindFirst(SearchMask, pc::kAnyFile, record)) {
     case pc::kDosOk: break;
     case pc::kDosNoMoreFiles: return ScanOutcome::NoneFound;
     case pc::kDosFileNotFound: return ScanOutcome::NotFound;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
@@ -28,8 +29,12 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
 // How long the message about a file that is not shown stays on the screen.
 constexpr int kBadSignatureMs = 2000;
-
-constexpr std::uint8_t kEscape = 27;
+// The tone of a picture ready in the 256-colour mode.
+constexpr int kReadyHertz = 440;
+constexpr int kReadyMs = 60;
+// The tone of a zoom refused for want of a screen copy.
+constexpr int kNoZoomHertz = 440;
+constexpr int kNoZoomMs = 50;
 
 // The key list of the information screen: three rows of four cells.
 constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
@@ -43,6 +48,9 @@ constexpr char kCellSeparator = static_cast<char>(0xDD);
 constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
+
+// The file the first round opens without the file list; empty for none.
+std::string StartFileName;
 
 void StartUp() {
   pc::RegisterEgaVgaDriver();
@@ -115,12 +123,8 @@ void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
   if (MatchPens()) WritePlot();
-  pc::SetGraphMode(0);
-  SetVideoMode(pc::kMcgaVideoMode);
-  Palette = FilePalette;
   EightColors = false;
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  RestorePicture();
 }
 
 void DispatchCommonKey(std::uint8_t key) {
@@ -147,7 +151,7 @@ void DispatchMcgaKey(std::uint8_t key) {
       if (HaveScreenSave) {
         ZoomView();
       } else {
-        SoundFor(440, 50);
+        SoundFor(kNoZoomHertz, kNoZoomMs);
       }
       break;
     case '8': ToggleEightColors(); break;
@@ -163,7 +167,7 @@ void RunPictureLoop() {
     LastKey = pc::ReadKey();
     DispatchCommonKey(UpCase(LastKey));
     if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
-  } while (LastKey != kEscape);
+  } while (LastKey != pc::keys::kEscape);
 }
 
 // Tells why the picture is not shown, under the rows drawn so far, and
@@ -180,7 +184,12 @@ void AbortPicture(std::string_view reason) {
 // One picture: chosen, opened, described, decoded and looked at.
 void ShowOnePicture() {
   SetCursorVisible(false);
-  if (!SelectFile()) EndProgram({});
+  if (!StartFileName.empty()) {
+    FileName = StartFileName;
+    StartFileName.clear();
+  } else if (!SelectFile()) {
+    EndProgram({});
+  }
   if (!OpenGifFile()) EndProgram("File open error...");
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
@@ -194,22 +203,24 @@ void ShowOnePicture() {
     return;
   }
   DrawInformationScreenRest();
-  if (pc::ReadKey() == kEscape) {
+  if (pc::ReadKey() == pc::keys::kEscape) {
     pc::Close(GifFile);
     return;
   }
   DecodeImage();
   pc::Close(GifFile);
   if (McgaMode) {
-    if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
+    if (HaveScreenSave) SaveScreen();
     if (QuickZoom) BuildZoomBuffer();
-    SoundFor(440, 60);
+    SoundFor(kReadyHertz, kReadyMs);
   }
   EightColors = false;
   RunPictureLoop();
   QuickZoom = HaveZoomBuffers;
   pc::CloseGraph();
 }
+
+void OpenAtStart(std::string_view name) { StartFileName = name; }
 
 int RastronMain() {
   ResetProgramState();

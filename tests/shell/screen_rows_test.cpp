@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
 #include "support/gif_builder.h"
@@ -16,9 +17,6 @@ namespace rastron {
 namespace {
 
 using testing::Extended;
-
-// The scan code of the Right cursor key.
-constexpr std::uint8_t kRight = 0x4D;
 
 // Notes, at every look at the keyboard, which screens were shown and
 // whatever stood on row 25 of a text screen.
@@ -65,7 +63,7 @@ TEST_F(ScreenRowsTest, EveryTextScreenLeavesRow25Blank) {
   WritePicture("B.GIF", 640, 480, 4);
   WriteFile("C.GIF", {'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
   std::filesystem::create_directory(directory_ / "EMPTY");
-  const std::string right = Extended(kRight);
+  const std::string right = Extended(pc::keys::kRight);
   BottomRowWatcher watcher;
   // The small picture: information, picture, editor, zoom, the plot dialog
   // and its pen order; the large one's information; the bad signature; a

@@ -592,7 +592,7 @@ void TerminalFrontend::Deliver(int status, wint_t value, KeyboardBuffer& keys) {
     if (key.count == 1) keys.Push(key.codes[0]);
   };
   TerminalKey key{status == KEY_CODE_YES, static_cast<std::uint32_t>(value)};
-  if (!key.function_key && key.value == kEscapeCode) {
+  if (!key.function_key && key.value == keys::kEscape) {
     wtimeout(stdscr, 0);
     wint_t next_value = 0;
     int next_status = wget_wch(stdscr, &next_value);
