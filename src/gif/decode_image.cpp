@@ -10,6 +10,7 @@
 
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 
@@ -33,7 +34,8 @@ int Pass = 0;
 int ScreenRows = pc::kMcgaHeight;
 
 void FillScreenRowOffsets() {
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
   ScreenRowsReady = true;
 }
 
@@ -51,7 +53,8 @@ void StartNextPass() {
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
   if (CurY >= ScreenRows) return;
   if (McgaMode) {
-    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(), piece.size());
+    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(),
+                piece.size());
   } else {
     pc::PutPixelRun(CurX, CurY, piece);
   }
@@ -79,9 +82,9 @@ void SetUpGraphics() {
   pc::InitGraph(driver, mode, "");
   if (pc::GraphResult() != pc::kGrOk || driver != pc::kVgaDriver) {
     pc::GotoXY(1, 25);
-    pc::SetTextColor(12);
+    pc::SetTextColor(kLightRed);
     pc::WriteText("Graphics Error... VGA card is required to view GIF graphics.");
-    pc::SetTextColor(15);
+    pc::SetTextColor(kWhite);
     pc::Exit(1);
   }
   bool tall = ImageHeight > kGraphMode1Height;
@@ -94,8 +97,6 @@ void SetUpGraphics() {
   LoadPalette();
   pc::SetBkColor(BackgroundIndex);
 }
-
-void PlacePixel(std::uint8_t colour) { PlacePixels(std::span(&colour, 1)); }
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;

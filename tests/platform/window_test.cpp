@@ -21,6 +21,7 @@
 
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window_renderer.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 
@@ -306,6 +307,21 @@ TEST_F(WindowTest, TheTextCursorBlinks) { ASSERT_EQ(RunInWindow(WatchTheCursorBl
 
 // ---------------------------------------------------------------- keys
 
+// Reads key codes until count have arrived and no stray follows, or the
+// time runs out.
+void ReadCodesUntil(std::size_t count, int milliseconds) {
+  std::int64_t deadline = AttachedFrontend()->Now() + milliseconds;
+  while (AttachedFrontend()->Now() < deadline) {
+    if (KeyAvailable()) {
+      CodesRead.push_back(ReadKey());
+      if (CodesRead.size() >= count && !KeyAvailable()) Wait(100);  // strays would come now
+      if (CodesRead.size() >= count && !KeyAvailable()) break;
+    } else {
+      Wait(20);
+    }
+  }
+}
+
 // Types the keys with xdotool while the program is busy (not looking at the
 // keyboard), then reads what arrived.
 int TypeAndRead() {
@@ -315,18 +331,15 @@ int TypeAndRead() {
                         " Next Insert Delete F1 F10 F11 F12 alt+x b ctrl+c KP_Up alt+Return alt+Return plus"
                         " shift+Tab 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+  constexpr std::size_t kTypedWhileBusy = 43;
+  ReadCodesUntil(kTypedWhileBusy, 5000);
   // xdotool types a letter the keymap lacks by binding it to a spare key for
   // a moment, so that one is typed while the program looks at the keyboard.
-  EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
-  std::int64_t deadline = AttachedFrontend()->Now() + 3000;
-  while (AttachedFrontend()->Now() < deadline) {
-    if (KeyAvailable()) {
-      CodesRead.push_back(ReadKey());
-      if (CodesRead.size() >= 44 && !KeyAvailable()) Wait(100);  // strays would come now
-      if (CodesRead.size() >= 44 && !KeyAvailable()) break;
-    } else {
-      Wait(20);
-    }
+  // A client slowed down (by a sanitizer, a loaded machine) may look the key
+  // up after the binding is gone and see nothing: then it is typed again.
+  for (int attempt = 0; attempt < 5 && CodesRead.size() == kTypedWhileBusy; ++attempt) {
+    EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
+    ReadCodesUntil(kTypedWhileBusy + 1, 2000);
   }
   return 0;
 }
@@ -334,8 +347,50 @@ int TypeAndRead() {
 TEST_F(WindowTest, KeysTypedWhileBusyArriveAsThePcsCodes) {
   ASSERT_EQ(RunInWindow(TypeAndRead), 0);
   const std::vector<std::uint8_t> expected{
-      'a', 'A',  13, 27,   8, 9,    0, 0x47, 0, 0x48, 0, 0x49, 0, 0x4B, 0,   0x4D, 0, 0x4F, 0,   0x50, 0,    0x51,
-      0,   0x52, 0,  0x53, 0, 0x3B, 0, 0x44, 0, 0x85, 0, 0x86, 0, 0x2D, 'b', 3,    0, 0x48, '+', 0,    0x0F, 0x82,
+      'a',
+      'A',
+      keys::kEnter,
+      keys::kEscape,
+      keys::kBackspace,
+      keys::kTab,
+      0,
+      keys::kHome,
+      0,
+      keys::kUp,
+      0,
+      keys::kPageUp,
+      0,
+      keys::kLeft,
+      0,
+      keys::kRight,
+      0,
+      keys::kEnd,
+      0,
+      keys::kDown,
+      0,
+      keys::kPageDown,
+      0,
+      keys::kInsert,
+      0,
+      keys::kDelete,
+      0,
+      keys::kF1,
+      0,
+      keys::kF10,
+      0,
+      keys::kF11,
+      0,
+      keys::kF12,
+      0,
+      keys::kLetterScanCodes['x' - 'a'],
+      'b',
+      3,
+      0,
+      keys::kUp,
+      '+',
+      0,
+      keys::kShiftTab,
+      0x82,
   };
   EXPECT_EQ(CodesRead, expected);
   for (std::size_t i = 0; i < std::max(CodesRead.size(), expected.size()); ++i) {

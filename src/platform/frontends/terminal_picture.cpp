@@ -121,8 +121,6 @@ ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
 ChafaPixelMode PixelModeFor(GraphicsKind kind) {
   switch (kind) {
     case GraphicsKind::Sixel: return CHAFA_PIXEL_MODE_SIXELS;
-    case GraphicsKind::Iterm2: return CHAFA_PIXEL_MODE_ITERM2;
-    case GraphicsKind::Kitty: return CHAFA_PIXEL_MODE_KITTY;
     default: return CHAFA_PIXEL_MODE_SYMBOLS;
   }
 }
@@ -204,12 +202,6 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   if (facts.sixel) return GraphicsKind::Sixel;
   if (facts.iterm2) return GraphicsKind::Iterm2;
   return symbols;
-}
-
-std::string_view GraphicsName(GraphicsKind kind) {
-  constexpr std::array<std::string_view, 7> kNames{"kitty",       "sixel",      "iterm2",   "symbols-truecolor",
-                                                   "symbols-256", "symbols-16", "symbols-8"};
-  return kNames[static_cast<std::size_t>(kind)];
 }
 
 PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
