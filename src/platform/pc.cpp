@@ -158,7 +158,9 @@ void ResetMachine() {
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
-  Arena.fill(0);
+  // Only the blocks handed out can have been written: the rest is still zero,
+  // and a run's start touches none of it.
+  std::fill(Arena.begin(), Arena.begin() + static_cast<std::ptrdiff_t>(ArenaUsed), 0);
   ArenaUsed = 0;
 }
 
