@@ -4,11 +4,16 @@
 
 #include <chafa.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/frontends/terminal_query.h"
@@ -147,6 +152,48 @@ TEST(TerminalQueryTest, ReadsTheAnswerToTheQuery) {
     EXPECT_EQ(answer.cell_width, c.expected.cell_width);
     EXPECT_EQ(answer.cell_height, c.expected.cell_height);
     EXPECT_EQ(answer.answered, c.expected.answered);
+  }
+}
+
+// The query over a pseudo-terminal whose other end answers as a terminal
+// would: the answer to the device attributes, which every terminal gives,
+// ends the wait, whatever else the terminal answers; the time-out is for a
+// terminal that answers nothing.
+TEST(TerminalPictureTest, TheDeviceAttributesAnswerEndsTheQuery) {
+  struct Case {
+    const char* name;
+    std::string_view reply;
+    bool sixel;
+  };
+  const Case kCases[] = {
+      {"every question answered", "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;4;22c", true},
+      {"the device attributes alone", "\x1b[?62;22c", false},
+  };
+  // Long enough that a query that waited for it would be plain to see.
+  constexpr int kTimeoutMs = 20000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int terminal = -1, program = -1;
+    ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+    std::thread answering([&] {
+      std::string asked;
+      std::array<char, 256> chunk{};
+      while (asked.find("\x1b[c") == std::string::npos) {
+        ssize_t n = read(terminal, chunk.data(), chunk.size());
+        if (n <= 0) return;
+        asked.append(chunk.data(), static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(write(terminal, c.reply.data(), c.reply.size()), static_cast<ssize_t>(c.reply.size()));
+    });
+    auto start = std::chrono::steady_clock::now();
+    TerminalAnswer answer = QueryTerminal(program, program, kTimeoutMs);
+    auto waited = std::chrono::steady_clock::now() - start;
+    answering.join();
+    close(program);
+    close(terminal);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.sixel, c.sixel);
+    EXPECT_LT(waited, std::chrono::milliseconds(kTimeoutMs / 2));
   }
 }
 
