@@ -357,16 +357,21 @@ int main(int argc, char** argv) {
 
   pid_t server = 0;
   std::string display = StartXServer(server);
-  if (display.empty()) {
-    std::printf("window: no Xvfb, not measured\n");
+  WindowCost software, opengl;
+  if (!display.empty()) {
+    software = MeasureWindow(program, work / "sample", display, "");
+    opengl = MeasureWindow(program, work / "sample", display, "opengl");
+  }
+  if (software.cpu_ms_per_key <= 0 || opengl.cpu_ms_per_key <= 0) {
+    std::printf("window: no X server or no window, not measured\n");
   } else {
-    WindowCost software = MeasureWindow(program, work / "sample", display, "");
-    WindowCost opengl = MeasureWindow(program, work / "sample", display, "opengl");
     std::printf(
         "window on a software rasteriser: %.3f ms of processor time per palette key, peak %.1f MiB; "
         "forced onto OpenGL %.3f ms, %.1f MiB; %.1f and %.1f times less (target: at most 1 ms, 48 MiB)\n",
         software.cpu_ms_per_key, software.peak_mib, opengl.cpu_ms_per_key, opengl.peak_mib,
         opengl.cpu_ms_per_key / software.cpu_ms_per_key, opengl.peak_mib / software.peak_mib);
+  }
+  if (server != 0) {
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
   }

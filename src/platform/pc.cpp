@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -16,6 +17,9 @@ namespace {
 
 // The adapter's whole state.
 Display TheDisplay;
+// Whether TheDisplay may differ from its power-on state: not before the
+// first reset, which then has nothing to undo.
+bool DisplayUsed = false;
 // Key codes typed and not yet read.
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
@@ -146,7 +150,10 @@ void AttachFrontend(Frontend* frontend) { TheFrontend = frontend; }
 Frontend* AttachedFrontend() { return TheFrontend; }
 
 void ResetMachine() {
-  TheDisplay = Display{};
+  // Built in place: a display is too large for a temporary copy, and a run's
+  // start need not touch it at all.
+  if (DisplayUsed) std::construct_at(&TheDisplay);
+  DisplayUsed = true;
   EnterTextMode();
   TheDisplay.cursor_shape = 0x0607;
   LoadDefaultColorRegisters();
