@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/display.h"
@@ -33,7 +34,8 @@ int Pass = 0;
 int ScreenRows = pc::kMcgaHeight;
 
 void FillScreenRowOffsets() {
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
   ScreenRowsReady = true;
 }
 
@@ -49,9 +51,14 @@ void StartNextPass() {
 
 // Draws a piece of the current row starting at the cursor.
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
+  if (PictureReduced) {
+    PlaceReducedPiece(piece, CurX, CurY, pc::VideoMemory());
+    return;
+  }
   if (CurY >= ScreenRows) return;
   if (McgaMode) {
-    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(), piece.size());
+    std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(),
+                piece.size());
   } else {
     pc::PutPixelRun(CurX, CurY, piece);
   }
@@ -119,6 +126,7 @@ void ResetDecodeState() {
   Pass = 0;
   ScreenRows = pc::kMcgaHeight;
   ResetLzwState();
+  ResetReductionState();
 }
 
 }  // namespace rastron

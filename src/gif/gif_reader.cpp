@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -168,11 +169,27 @@ void WriteFramedName() {
   WriteSpaces(static_cast<int>(kNameCells - used));
 }
 
+// Row 3, blank for a picture shown at its own size, tells the size a reduced
+// picture is shown at.
+void WriteReducedRow() {
+  if (!PictureReduced) {
+    WriteSpaces(78);
+    return;
+  }
+  WriteSpaces(19);
+  pc::WriteText("Reduced to ");
+  pc::WriteNumber(ReducedWidth, 3);
+  pc::WriteText(" x ");
+  pc::WriteNumber(ReducedHeight, 3);
+  pc::WriteText(" to fit the screen");
+  WriteSpaces(21);
+}
+
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
   pc::WriteText(BoxSide);
-  WriteSpaces(78);
+  WriteReducedRow();
   pc::WriteText(BoxSide);
   pc::WriteText(BoxSide);
   WriteSpaces(19);
@@ -225,6 +242,12 @@ ImageVerdict ReadImageDescriptor() {
   if (verdict == ImageVerdict::Readable) verdict = ReadMinCodeSize();
   if (verdict != ImageVerdict::Readable) return verdict;
   McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
+  PictureReduced = false;
+  // A reduced picture is shown in the 256-colour mode like one that fits.
+  if (!McgaMode && FitLargePictures) {
+    BeginReduction(ImageWidth, ImageHeight);
+    McgaMode = true;
+  }
   DrawSizeRows();
   return verdict;
 }
