@@ -116,18 +116,20 @@ struct TextFile {
 bool OpenForReading(File& file, std::string_view name);
 // Reads exactly bytes.size() bytes; a short read ends the program with the
 // run-time error report (read error 100).
-void ReadExact(File& file, std::span<std::uint8_t> bytes,
-               std::source_location where = std::source_location::current());
+void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location where = std::source_location::current());
 // Reads as many bytes as there are, up to bytes.size(); returns the count.
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
 
 bool CreateTextFile(TextFile& file, std::string_view name);
 // Writes text and CR LF; a failed write ends the program with error 101.
-void WriteTextLine(TextFile& file, std::string_view text,
-                   std::source_location where = std::source_location::current());
+void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
 // Flushes and closes; a failure ends the program with error 101.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
+
+// Writes width by height pixels, given as red, green, blue bytes row by row,
+// as a PNG file; false when it cannot be written.
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 
@@ -165,7 +167,6 @@ int ChangeDirectory(std::string_view path);
 // Ends the program with an exit code, the front-end restored first.
 [[noreturn]] void Exit(int code);
 // Ends the program with "Runtime error NNN at XXXX:XXXX." and exit code NNN.
-[[noreturn]] void RunTimeError(int code,
-                               std::source_location where = std::source_location::current());
+[[noreturn]] void RunTimeError(int code, std::source_location where = std::source_location::current());
 
 }  // namespace rastron::pc

@@ -120,8 +120,22 @@ bool FindGlyph(const PsfFont& font, char32_t c, std::array<std::uint8_t, kGlyphH
 
 // The standard colours of the text mode, on the 6-bit DAC scale.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kTextColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 std::uint32_t Rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -148,14 +162,16 @@ void RenderText(const Display& display, Image& image, bool cursor_on) {
       std::uint32_t fg = TextColourRgb(cell.attribute & 15), bg = TextColourRgb((cell.attribute >> 4) & 7);
       const auto& glyph = Glyphs[cell.code];
       for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint32_t* out = &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
+        std::uint32_t* out =
+            &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
         for (int x = 0; x < kGlyphWidth; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
       }
     }
   }
   if (!cursor_on || !display.CursorVisible()) return;
   auto [first, last] = CursorLines(display.cursor_shape);
-  const TextCell& under = display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
+  const TextCell& under =
+      display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
   std::uint32_t colour = TextColourRgb(under.attribute & 15);
   for (int y = first; y <= last; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
@@ -233,13 +249,24 @@ bool SavePng(const Image& image, std::string_view path) {
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(image.pixels[i]);
   }
+  return WritePngFile(path, image.width, image.height, rgb);
+}
+
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return false;
+  }
+  std::FILE* file = CreateFileForWriting(name);
+  if (file == nullptr) return false;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  std::string name(path);
-  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  const bool written = png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
 }
 
 }  // namespace rastron::pc

@@ -117,6 +117,12 @@ bool PlotSetup() {
   return go_on;
 }
 
+void AnswerPlotSetup(int pens, int mode) {
+  PenCount = static_cast<std::uint8_t>(pens);
+  PlotMode = static_cast<std::uint8_t>(mode);
+  SetPlotModeFlags();
+}
+
 void ResetPlotState() {
   PenCount = 6;
   PlotMode = 0;

@@ -44,6 +44,8 @@ constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          "
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
 
+}  // namespace
+
 void StartUp() {
   pc::RegisterEgaVgaDriver();
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
@@ -55,6 +57,8 @@ void StartUp() {
   }
   HaveZoomBuffers = QuickZoom;
 }
+
+namespace {
 
 [[noreturn]] void EndProgram(std::string_view last_words) {
   SetCursorVisible(true);

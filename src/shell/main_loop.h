@@ -8,6 +8,8 @@ namespace rastron {
 // The program: runs until Escape on the file list; returns the exit code.
 int RastronMain();
 
+// Sets aside the screen copy and the zoom blocks as memory allows.
+void StartUp();
 // Rows 6 to 23 of the information screen, after the header rows.
 void DrawInformationScreenRest();
 // The picture loop's keys of every display mode, and those of the 256-colour mode.
