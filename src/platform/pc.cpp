@@ -1,5 +1,7 @@
 // The emulated PC's console, keyboard, speaker, clock, video, graphics kernel,
 // memory and program end.
+#include "platform/pc.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 
 namespace rastron::pc {
 namespace {
@@ -39,9 +40,8 @@ std::array<std::uint8_t, kArenaSize> Arena{};
 std::size_t ArenaUsed = 0;
 
 // The EGA's palette registers after a mode set: the 16 text colours.
-constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Height in pixels of each graph mode of the 16-colour driver.
 constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
@@ -126,13 +126,12 @@ void EnterTextMode() {
   TheDisplay.cursor_row = 0;
 }
 
+// The free memory RASTRON_FREE_MEMORY asks for, else the default.
 std::int32_t FreeMemoryFromEnvironment() {
   const char* setting = std::getenv("RASTRON_FREE_MEMORY");
-  if (setting == nullptr || *setting == '\0') return kDefaultFreeMemory;
-  char* end = nullptr;
-  long long bytes = std::strtoll(setting, &end, 10);
-  if (end == setting || bytes < 0) return kDefaultFreeMemory;
-  return static_cast<std::int32_t>(std::min<long long>(bytes, 0x7FFFFFFF));
+  std::int32_t bytes = kDefaultFreeMemory;
+  if (setting != nullptr) ParseFreeMemory(setting, bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -164,6 +163,16 @@ void ResetMachine() {
 }
 
 void SetFreeMemory(std::int32_t bytes) { FreeMemory = bytes; }
+
+bool ParseFreeMemory(std::string_view text, std::int32_t& bytes) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc{} || end != text.data() + text.size()) {
+    return false;
+  }
+  bytes = value;
+  return true;
+}
 
 std::string TextRowUtf8(const Display& display, int row) {
   std::string line;
@@ -396,7 +405,8 @@ void Exit(int code) { throw ProgramExit{code, {}}; }
 void RunTimeError(int code, std::source_location where) {
   // The place is a segment from the source file and an offset from its line.
   unsigned segment = 0x1000;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
+  for (const char* p = where.file_name(); *p != '\0'; ++p)
+    segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
   std::array<char, 64> report{};
   std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\n", code, segment,
                 static_cast<unsigned>(where.line()) & 0xFFFF);

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace rastron {
 
 // The program: runs until Escape on the file list; returns the exit code.
 int RastronMain();
+
+// Has the program's first round open the file name of the current directory
+// at once, as if it had been chosen from the file list (the command line).
+void OpenAtStart(std::string_view name);
 
 // Sets aside the screen copy and the zoom blocks as memory allows.
 void StartUp();

@@ -2,11 +2,14 @@
 #include "shell/plot_command.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gif/decode_image.h"
 #include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
 #include "palette/transforms.h"
+#include "platform/cp437.h"
+#include "platform/frontends/silent.h"
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "plot/plot_preview.h"
@@ -105,6 +108,31 @@ int PlotCommandMain() {
   if (int status = LoadPicture(); status != 0) return status;
   if (int status = WritePlotFromAnswers(); status != 0) return status;
   return WriteViews();
+}
+
+int RunPlotCommand(const PlotRequest& request) {
+  ThePlotRequest = request;
+  pc::SilentFrontend nothing_shown;
+  int status = pc::RunOpenedProgram(nothing_shown, PlotCommandMain);
+  if (status == 100 || status == 101) {
+    NoteRunTimeError(status);
+    status = ThePlotOutcome.status;
+  }
+  if (status != 0) {
+    std::string message = ThePlotOutcome.message;
+    // Names come from the command line: their control characters are not
+    // passed to the terminal.
+    for (char& c : message) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    std::fprintf(stderr, "rastron: %s\n", message.c_str());
+    return status;
+  }
+  std::string line;
+  for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
+  line += '\n';
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return 1;
+  return 0;
 }
 
 void NoteRunTimeError(int code) {

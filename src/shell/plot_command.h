@@ -45,4 +45,8 @@ int PlotCommandMain();
 // The outcome of a run that a run-time error ended with this code.
 void NoteRunTimeError(int code);
 
+// Makes the plot on a PC that shows nothing: the pen order on standard
+// output, or one line on standard error. Returns the exit status.
+int RunPlotCommand(const PlotRequest& request);
+
 }  // namespace rastron
