@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the front-ends need.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	libpng-dev zlib1g-dev libncurses-dev libchafa-dev libsdl2-dev libgif-dev \
-	console-setup-linux dpkg-dev clang-16 libclang-rt-16-dev tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil
+	console-setup-linux dpkg-dev clang-16 libclang-rt-16-dev tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil librsvg2-bin
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -52,7 +52,8 @@ class PlotCommandTest : public ProgramTest {
   // Runs the binary in directory with the settings (NAME=value words) and
   // arguments given; no display or terminal is there to be opened.
   Outcome Run(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& settings = "") {
-    std::string command = "cd '" + directory.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FREE_MEMORY " +
+    std::string command = "cd '" + directory.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FREE_MEMORY " +
                           "-u RASTRON_FIT RASTRON_FRONTEND=window " + settings + " " + RASTRON_BINARY;
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " < /dev/null > .out 2> .err";
