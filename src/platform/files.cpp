@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace rastron::pc {
@@ -52,8 +51,10 @@ std::array<char, 1 << 12> WriteBuffer{};
 int DosCodeOf(int error) {
   switch (error) {
     case EACCES:
-    case EPERM: return kDosAccessDenied;
-    default: return kDosPathNotFound;
+    case EPERM:
+      return kDosAccessDenied;
+    default:
+      return kDosPathNotFound;
   }
 }
 
@@ -154,19 +155,10 @@ void Close(File& file) {
   file = File{};
 }
 
-std::FILE* CreateFileForWriting(std::string_view name) {
-  CPath path(name);
-  if (!path.Ok() || name.empty()) return nullptr;
-  // A link planted under the name is not followed: the open fails instead.
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) return nullptr;
-  std::FILE* stream = ::fdopen(descriptor, "wb");
-  if (stream == nullptr) ::close(descriptor);
-  return stream;
-}
-
 bool CreateTextFile(TextFile& file, std::string_view name) {
-  file.stream = CreateFileForWriting(name);
+  CPath path(name);
+  if (!path.Ok() || name.empty()) return false;
+  file.stream = std::fopen(path.c_str(), "wb");
   if (file.stream == nullptr) return false;
   std::setvbuf(file.stream, WriteBuffer.data(), _IOFBF, WriteBuffer.size());
   return true;

@@ -126,10 +126,6 @@ int RunProgram(Frontend& frontend, int (*program)());
 // The same for a front-end that is already open.
 int RunOpenedProgram(Frontend& frontend, int (*program)());
 
-// Creates or truncates a file for writing, never through a link planted
-// under its name; nothing when it cannot.
-std::FILE* CreateFileForWriting(std::string_view name);
-
 // The text screen as UTF-8, one line per row (for tests and front-ends).
 std::string TextRowUtf8(const Display& display, int row);
 

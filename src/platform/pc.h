@@ -128,7 +128,8 @@ void WriteTextLine(TextFile& file, std::string_view text, std::source_location w
 void Close(TextFile& file, std::source_location where = std::source_location::current());
 
 // Writes width by height pixels, given as red, green, blue bytes row by row,
-// as a PNG file; false when it cannot be written.
+// as a PNG file made as text files are; false when it cannot be made or the
+// picture not written, and a failed close ends the program with error 101.
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories

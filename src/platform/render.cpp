@@ -257,16 +257,17 @@ bool WritePngFile(std::string_view name, int width, int height, std::span<const 
       rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     return false;
   }
-  std::FILE* file = CreateFileForWriting(name);
-  if (file == nullptr) return false;
+  // Made as every file the program writes is made.
+  TextFile file;
+  if (!CreateTextFile(file, name)) return false;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  const bool written = png_image_write_to_stdio(&png, file.stream, 0, rgb.data(), 0, nullptr) != 0;
+  Close(file);
+  return written;
 }
 
 }  // namespace rastron::pc

@@ -86,6 +86,8 @@ int WritePlotFromAnswers() {
 }
 
 int WriteViews() {
+  // FileName names the file being written, for a failed write's message.
+  FileName = ThePlotRequest.preview;
   if (!PreviewPath.empty() && !WritePlotPreview(PreviewPath)) {
     return Fail(kPlotNotWritten, "cannot write the preview " + ThePlotRequest.preview);
   }
