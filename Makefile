@@ -47,7 +47,7 @@ package: build
 
 # The manual page is kept generated in the repository; this remakes it.
 man:
-	pandoc -s -t man docs/rastron.1.md -o docs/rastron.1
+	pandoc -s -f markdown-smart -t man docs/rastron.1.md -o docs/rastron.1
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
