@@ -11,6 +11,7 @@
 #include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 
@@ -86,9 +87,9 @@ void SetUpGraphics() {
   pc::InitGraph(driver, mode, "");
   if (pc::GraphResult() != pc::kGrOk || driver != pc::kVgaDriver) {
     pc::GotoXY(1, 25);
-    pc::SetTextColor(12);
+    pc::SetTextColor(kLightRed);
     pc::WriteText("Graphics Error... VGA card is required to view GIF graphics.");
-    pc::SetTextColor(15);
+    pc::SetTextColor(kWhite);
     pc::Exit(1);
   }
   bool tall = ImageHeight > kGraphMode1Height;
@@ -101,8 +102,6 @@ void SetUpGraphics() {
   LoadPalette();
   pc::SetBkColor(BackgroundIndex);
 }
-
-void PlacePixel(std::uint8_t colour) { PlacePixels(std::span(&colour, 1)); }
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;

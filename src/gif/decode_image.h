@@ -13,10 +13,8 @@ void DecodeImage();
 // cursor to the top-left corner, then the graphics mode and the palette.
 void StartPixelCursor();
 void SetUpGraphics();
-// Writes one pixel at the pixel cursor and moves the cursor on.
-void PlacePixel(std::uint8_t colour);
-// Writes colours at the pixel cursor in stream order, as PlacePixel would
-// one by one, a row piece at a time.
+// Writes colours at the pixel cursor in stream order and moves the cursor on:
+// the design's PlacePixel, taking a row piece at a time rather than a pixel.
 void PlacePixels(std::span<const std::uint8_t> colours);
 
 void ResetDecodeState();

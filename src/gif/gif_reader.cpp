@@ -8,7 +8,7 @@
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-#include "select/screen_text.h"
+#include "screen/screen_text.h"
 #include "shell/state.h"
 
 namespace rastron {

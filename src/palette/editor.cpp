@@ -2,13 +2,13 @@
 // picture, with which one colour, or all of them, is lightened, darkened,
 // greyed or restored while the picture shows every change.
 #include "palette/editor.h"
-#include "screen/console.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "palette/transforms.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 
@@ -34,6 +34,11 @@ constexpr std::uint8_t kUnselectedColour = 0;
 // The key that ends the editor, and the refusal when there is no screen copy
 // to put the top rows back from.
 constexpr std::uint8_t kEndKey = 'E';
+// The scan codes of Right and Left are the codes of "M" and "K": the arrows and
+// the letters step the selection alike.
+constexpr std::uint8_t kRightOrM = pc::keys::kRight;
+constexpr std::uint8_t kLeftOrK = pc::keys::kLeft;
+static_assert(kRightOrM == 'M' && kLeftOrK == 'K');
 constexpr int kNoCopyHertz = 440;
 constexpr int kNoCopyMs = 50;
 // The colour table has room for the marker colours after the picture's below this count.
@@ -135,12 +140,9 @@ void ActOnKey(EditorState& state, std::uint8_t key) {
     case '+': Lighten(state.selected); break;
     case '-': Darken(state.selected); break;
     case 'W': GreyScale(state.selected); break;
-    case 'M': NextEntry(state); break;
-    case 'K': PreviousEntry(state); break;
-    case 'C':
-      RestoreEntry(state.selected);
-      LoadPalette();
-      break;
+    case kRightOrM: NextEntry(state); break;
+    case kLeftOrK: PreviousEntry(state); break;
+    case 'C': RestoreEntry(state.selected); break;
     case 'R': ToggleComponent(state, state.red_on, RedStep); break;
     case 'G': ToggleComponent(state, state.green_on, GreenStep); break;
     case 'B': ToggleComponent(state, state.blue_on, BlueStep); break;
@@ -163,7 +165,7 @@ void EditPalette() {
   DrawSelectionMark(state.selected);
   // The 0 of an extended key does nothing; its second code acts as the character it equals.
   for (std::uint8_t key = UpCase(pc::ReadKey()); key != kEndKey; key = UpCase(pc::ReadKey())) ActOnKey(state, key);
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  RestoreScreen();
   RedStep = GreenStep = BlueStep = kDefaultStep;
 }
 

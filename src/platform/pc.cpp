@@ -20,15 +20,16 @@ Display TheDisplay;
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
 Frontend* TheFrontend = nullptr;
+// The text colour and background the PC starts with: light grey on black.
+constexpr int kStartTextColor = 7;
+constexpr int kStartBackground = 0;
 // The text colour and background every write and clear uses.
-int CurrentTextColor = 7;
-int CurrentBackground = 0;
+int CurrentTextColor = kStartTextColor;
+int CurrentBackground = kStartBackground;
 
-// The graphics kernel: whether the driver was registered, whether the kernel
-// is initialised, the result of its last operation, and the palette codes it
-// remembers for its 16 registers.
+// The graphics kernel: whether the driver was registered, the result of its
+// last operation, and the palette codes it remembers for its 16 registers.
 bool DriverRegistered = false;
-bool GraphInitialised = false;
 int LastGraphResult = kGrOk;
 std::array<std::uint8_t, 16> KernelPalette{};
 
@@ -151,10 +152,9 @@ void ResetMachine() {
   LoadDefaultColorRegisters();
   TheDisplay.ega_palette = kDefaultEgaPalette;
   Keys.Clear();
-  CurrentTextColor = 7;
-  CurrentBackground = 0;
+  CurrentTextColor = kStartTextColor;
+  CurrentBackground = kStartBackground;
   DriverRegistered = false;
-  GraphInitialised = false;
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
@@ -241,15 +241,13 @@ std::uint8_t ReadKey() {
 }
 
 int ReadLine(std::span<char> line) {
-  constexpr std::uint8_t kEnter = 13;
-  constexpr std::uint8_t kBackspace = 8;
   int length = 0;
   for (;;) {
     std::uint8_t code = ReadKey();
-    if (code == kEnter) break;
-    if (code == 0) {
+    if (code == keys::kEnter) break;
+    if (code == keys::kExtended) {
       ReadKey();  // the scan code of a key without a character
-    } else if (code == kBackspace) {
+    } else if (code == keys::kBackspace) {
       if (length > 0) {
         --length;
         CursorBack();
@@ -323,7 +321,6 @@ void InitGraph(int& driver, int& mode, std::string_view /*driver_path*/) {
     LastGraphResult = kGrFileNotFound;
     return;
   }
-  GraphInitialised = true;
   LastGraphResult = kGrOk;
   SetGraphMode(mode);
 }
@@ -344,10 +341,7 @@ void SetGraphMode(int mode) {
 
 void RestoreCrtMode() { EnterTextMode(); }
 
-void CloseGraph() {
-  EnterTextMode();
-  GraphInitialised = false;
-}
+void CloseGraph() { EnterTextMode(); }
 
 void PutPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kEgaWidth || y >= TheDisplay.ega_height) return;

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/keys.h"  // the codes ReadKey gives
+
 namespace rastron::pc {
 
 // ---------------------------------------------------------------- console
@@ -152,6 +154,7 @@ struct SearchRec {
   std::string_view Name() const { return {name.data(), static_cast<std::size_t>(name_length)}; }
 };
 
+// Every kind of entry: read-only, hidden, system, volume label, directory, archive.
 constexpr std::uint8_t kAnyFile = 0x3F;
 constexpr std::uint8_t kDirectoryAttribute = 0x10;
 

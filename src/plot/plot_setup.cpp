@@ -18,8 +18,6 @@ bool QuarterPage = false;
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
 // The most pens a plotter can hold; one more wraps round to 1.
 constexpr std::uint8_t kMaxPens = 8;
 
@@ -50,9 +48,9 @@ void AskPenCount() {
     pc::SetTextColor(kWhite);
     pc::WriteNumber(PenCount);
     key = pc::ReadKey();
-    if (key != kEnter) ++PenCount;
+    if (key != pc::keys::kEnter) ++PenCount;
     if (PenCount == kMaxPens + 1) PenCount = 1;
-  } while (key != kEnter);
+  } while (key != pc::keys::kEnter);
 }
 
 // Shows the plot mode on row 6 and steps it on every key but Enter.
@@ -65,9 +63,9 @@ void AskPlotMode() {
     pc::SetTextColor(kWhite);
     pc::WriteText(PlotModeNames[PlotMode]);
     key = pc::ReadKey();
-    if (key != kEnter) ++PlotMode;
+    if (key != pc::keys::kEnter) ++PlotMode;
     if (PlotMode == PlotModeNames.size()) PlotMode = 0;
-  } while (key != kEnter);
+  } while (key != pc::keys::kEnter);
 }
 
 void WriteExplanation() {
@@ -78,15 +76,6 @@ void WriteExplanation() {
     pc::WriteText(line);
     pc::WriteLineBreak();
   }
-}
-
-// Back to the 256-colour picture, in the file's colours.
-void RestorePicture() {
-  pc::SetGraphMode(0);
-  SetVideoMode(pc::kMcgaVideoMode);
-  Palette = FilePalette;
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
 }
 
 void SetPlotModeFlags() {
@@ -111,7 +100,7 @@ bool PlotSetup() {
   WriteExplanation();
   pc::GotoXY(1, 24);
   pc::WriteText("Press any key to begin plot... ESC key to abort...");
-  const bool go_on = pc::ReadKey() != kEscape;
+  const bool go_on = pc::ReadKey() != pc::keys::kEscape;
   if (!go_on) RestorePicture();
   SetPlotModeFlags();
   return go_on;

@@ -1,6 +1,8 @@
 // Display services over the emulated video BIOS and graphics kernel.
 #include "screen/display.h"
 
+#include <algorithm>
+
 #include "platform/pc.h"
 #include "shell/state.h"
 
@@ -16,8 +18,8 @@ void SetCursorVisible(bool visible) { pc::BiosSetCursorShape(visible ? kCursorSh
 
 std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   auto bit = [](std::uint8_t component, int which) { return (component >> which) & 1; };
-  return static_cast<std::uint8_t>(bit(blue, 5) | bit(green, 5) << 1 | bit(red, 5) << 2 |
-                                   bit(blue, 4) << 3 | bit(green, 4) << 4 | bit(red, 4) << 5);
+  return static_cast<std::uint8_t>(bit(blue, 5) | bit(green, 5) << 1 | bit(red, 5) << 2 | bit(blue, 4) << 3 |
+                                   bit(green, 4) << 4 | bit(red, 4) << 5);
 }
 
 void LoadPalette() {
@@ -38,6 +40,18 @@ std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y) { return ScreenSave[S
 
 void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
   pc::VideoMemory()[ScreenRowOffset[y] + x] = colour;
+}
+
+void SaveScreen() { std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin()); }
+
+void RestoreScreen() { std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin()); }
+
+void RestorePicture() {
+  pc::SetGraphMode(0);
+  SetVideoMode(pc::kMcgaVideoMode);
+  Palette = FilePalette;
+  LoadPalette();
+  RestoreScreen();
 }
 
 }  // namespace rastron

@@ -18,4 +18,13 @@ std::uint8_t GetScreenPixel(std::int16_t x, std::int16_t y);
 std::uint8_t GetSavedPixel(std::int16_t x, std::int16_t y);
 void PutScreenPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
 
+// Copies the 256-colour screen into ScreenSave.
+void SaveScreen();
+// Copies ScreenSave back to the 256-colour screen: the picture as it was
+// shown, without what the editor or the zoom drew over it.
+void RestoreScreen();
+// Back from the text mode to the picture: the 256-colour mode set again, the
+// file's colours in Palette and loaded, and the screen copy shown.
+void RestorePicture();
+
 }  // namespace rastron

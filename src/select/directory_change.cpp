@@ -4,7 +4,7 @@
 #include <array>
 
 #include "screen/display.h"
-#include "select/screen_text.h"
+#include "screen/screen_text.h"
 
 namespace rastron {
 namespace {

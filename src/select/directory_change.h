@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/pc.h"
-#include "select/fixed_text.h"
+#include "screen/fixed_text.h"
 
 namespace rastron {
 

@@ -8,9 +8,6 @@
 namespace rastron {
 namespace {
 
-// Every kind of entry: read-only, hidden, system, volume label, directory, archive.
-constexpr std::uint8_t kEveryEntry = 0x3F;
-
 // Sorts list[low..high] around the middle entry and then each side in turn.
 void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   std::int16_t i = low;
@@ -30,6 +27,16 @@ void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   if (i < high) SortRange(list, i, high);
 }
 
+// With the list full, a further name takes the place of the last name in
+// sort order when it comes before it, so that the list ends up holding the
+// first MaxFiles names of the directory in sort order, whatever order the
+// directory gives them in.
+void KeepIfAmongFirst(FileListTable& list, std::string_view name) {
+  auto last = std::max_element(list.begin(), list.end(),
+                               [](const ListName& a, const ListName& b) { return NameLess(a.View(), b.View()); });
+  if (NameLess(name, last->View())) last->Assign(name);
+}
+
 }  // namespace
 
 const std::string_view SearchMask = "*.GIF";
@@ -44,7 +51,7 @@ void SortFileList(FileListTable& list, std::int16_t first, std::int16_t last) { 
 
 ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   pc::SearchRec record;
-  switch (pc::FindFirst(SearchMask, kEveryEntry, record)) {
+  switch (pc::FindFirst(SearchMask, pc::kAnyFile, record)) {
     case pc::kDosOk: break;
     case pc::kDosNoMoreFiles: return ScanOutcome::NoneFound;
     case pc::kDosFileNotFound: return ScanOutcome::NotFound;
@@ -52,9 +59,12 @@ ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   }
   list[0].Assign(record.Name());
   int count = 1;
-  while (count < MaxFiles && pc::FindNext(record) == pc::kDosOk) {
-    list[static_cast<std::size_t>(count)].Assign(record.Name());
-    ++count;
+  while (pc::FindNext(record) == pc::kDosOk) {
+    if (count < MaxFiles) {
+      list[static_cast<std::size_t>(count++)].Assign(record.Name());
+    } else {
+      KeepIfAmongFirst(list, record.Name());
+    }
   }
   last_index = static_cast<std::uint8_t>(count - 1);
   SortFileList(list, 0, last_index);

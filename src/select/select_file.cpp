@@ -8,16 +8,12 @@
 
 #include "platform/pc.h"
 #include "screen/console.h"
+#include "screen/screen_text.h"
 #include "select/directory_change.h"
-#include "select/screen_text.h"
 #include "shell/state.h"
 
 namespace rastron {
 namespace {
-
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kExtendedKey = 0;
 
 constexpr std::string_view kTitle = "RASTRON  V1.0  QUORVALENT   Select file. Press ENTER to view or ESC to exit.";
 constexpr std::string_view kHeadingStart = "Current Directory is ";
@@ -69,14 +65,14 @@ struct MoveKey {
   Move move;
 };
 constexpr std::array<MoveKey, 8> kMoveKeys{{
-    {71, HomeMove},
-    {72, UpMove},
-    {73, PageUpMove},
-    {75, LeftMove},
-    {77, RightMove},
-    {79, EndMove},
-    {80, DownMove},
-    {81, PageDownMove},
+    {pc::keys::kHome, HomeMove},
+    {pc::keys::kUp, UpMove},
+    {pc::keys::kPageUp, PageUpMove},
+    {pc::keys::kLeft, LeftMove},
+    {pc::keys::kRight, RightMove},
+    {pc::keys::kEnd, EndMove},
+    {pc::keys::kDown, DownMove},
+    {pc::keys::kPageDown, PageDownMove},
 }};
 
 // ---------------------------------------------------------------- the screen
@@ -96,7 +92,9 @@ void WriteName(const ListName& name) {
   pc::WriteText({shown.data(), ShortenedScreenTextOf(name.View(), shown)});
 }
 
-// The no-files prompt; false when the user chose to leave with Escape.
+// The no-files prompt; false when the user chose to leave with Escape. A
+// cursor or function key counts as any key; its scan code is taken with it,
+// so that the directory prompt does not get it as a typed character.
 bool AskForAnotherPath() {
   pc::GotoXY(1, 2);
   pc::WriteText(kNoFiles);
@@ -104,7 +102,9 @@ bool AskForAnotherPath() {
   pc::WriteLineBreak();
   pc::WriteText(kNoFilesChoice);
   pc::WriteLineBreak();
-  return pc::ReadKey() != kEscape;
+  const std::uint8_t key = pc::ReadKey();
+  if (key == pc::keys::kExtended) pc::ReadKey();
+  return key != pc::keys::kEscape;
 }
 
 void ShowPathNotValid() {
@@ -120,13 +120,13 @@ ListExit RunKeyLoop(const FileListTable& list, std::uint8_t last_index, std::int
   std::int8_t selected = 0;
   for (;;) {
     const std::uint8_t key = pc::ReadKey();
-    if (key == kEnter) {
+    if (key == pc::keys::kEnter) {
       chosen = selected;
       return ListExit::Chosen;
     }
     if (UpCase(key) == 'D') return ListExit::NewDirectory;
-    if (key == kEscape) return ListExit::Escaped;
-    if (key != kExtendedKey) continue;
+    if (key == pc::keys::kEscape) return ListExit::Escaped;
+    if (key != pc::keys::kExtended) continue;
     const std::uint8_t scan_code = pc::ReadKey();
     const auto* move = std::find_if(kMoveKeys.begin(), kMoveKeys.end(),
                                     [scan_code](const MoveKey& k) { return k.scan_code == scan_code; });

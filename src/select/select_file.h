@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/fixed_text.h"
 #include "select/file_list.h"
-#include "select/fixed_text.h"
 
 namespace rastron {
 

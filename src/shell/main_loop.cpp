@@ -29,8 +29,12 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
 // How long the message about a file that is not shown stays on the screen.
 constexpr int kBadSignatureMs = 2000;
-
-constexpr std::uint8_t kEscape = 27;
+// The tone of a picture ready in the 256-colour mode.
+constexpr int kReadyHertz = 440;
+constexpr int kReadyMs = 60;
+// The tone of a zoom refused for want of a screen copy.
+constexpr int kNoZoomHertz = 440;
+constexpr int kNoZoomMs = 50;
 
 // The key list of the information screen: three rows of four cells.
 constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
@@ -123,12 +127,8 @@ void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
   if (MatchPens()) WritePlot();
-  pc::SetGraphMode(0);
-  SetVideoMode(pc::kMcgaVideoMode);
-  Palette = FilePalette;
   EightColors = false;
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  RestorePicture();
 }
 
 void DispatchCommonKey(std::uint8_t key) {
@@ -155,7 +155,7 @@ void DispatchMcgaKey(std::uint8_t key) {
       if (HaveScreenSave) {
         ZoomView();
       } else {
-        SoundFor(440, 50);
+        SoundFor(kNoZoomHertz, kNoZoomMs);
       }
       break;
     case '8': ToggleEightColors(); break;
@@ -171,7 +171,7 @@ void RunPictureLoop() {
     LastKey = pc::ReadKey();
     DispatchCommonKey(UpCase(LastKey));
     if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
-  } while (LastKey != kEscape);
+  } while (LastKey != pc::keys::kEscape);
 }
 
 // Tells why the picture is not shown, under the rows drawn so far, and
@@ -207,16 +207,16 @@ void ShowOnePicture() {
     return;
   }
   DrawInformationScreenRest();
-  if (pc::ReadKey() == kEscape) {
+  if (pc::ReadKey() == pc::keys::kEscape) {
     pc::Close(GifFile);
     return;
   }
   DecodeImage();
   pc::Close(GifFile);
   if (McgaMode) {
-    if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
+    if (HaveScreenSave) SaveScreen();
     if (QuickZoom) BuildZoomBuffer();
-    SoundFor(440, 60);
+    SoundFor(kReadyHertz, kReadyMs);
   }
   EightColors = false;
   RunPictureLoop();

@@ -2,12 +2,12 @@
 // the enlarged views, computed from the screen copy or, at two times, copied
 // from the doubled picture.
 #include "zoom/zoom_view.h"
-#include "screen/console.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 #include "zoom/quick_zoom.h"
@@ -15,7 +15,6 @@
 namespace rastron {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
 constexpr std::int16_t kStartX = 160;
 constexpr std::int16_t kStartY = 100;
 constexpr std::int16_t kStartLevel = 1;
@@ -41,14 +40,14 @@ constexpr std::array<ZoomMove, 4> kDigitMoves{{
 // The cursor keys (second codes of extended keys): arrows move by 4, Home,
 // Page Up, End and Page Down go to the corners.
 constexpr std::array<ZoomMove, 8> kCursorMoves{{
-    {0x47, true, 0, 0},      // Home
-    {0x48, false, 0, -4},    // Up
-    {0x49, true, 320, 0},    // Page Up
-    {0x4B, false, -4, 0},    // Left
-    {0x4D, false, 4, 0},     // Right
-    {0x4F, true, 0, 200},    // End
-    {0x50, false, 0, 4},     // Down
-    {0x51, true, 320, 200},  // Page Down
+    {pc::keys::kHome, true, 0, 0},
+    {pc::keys::kUp, false, 0, -4},
+    {pc::keys::kPageUp, true, 320, 0},
+    {pc::keys::kLeft, false, -4, 0},
+    {pc::keys::kRight, false, 4, 0},
+    {pc::keys::kEnd, true, 0, 200},
+    {pc::keys::kDown, false, 0, 4},
+    {pc::keys::kPageDown, true, 320, 200},
 }};
 
 // Applies the move of this code, if it has one, and redraws.
@@ -117,13 +116,13 @@ void ZoomView() {
   std::uint8_t code = 0;
   do {
     code = UpCase(pc::ReadKey());
-    if (code == 0) {
+    if (code == pc::keys::kExtended) {
       code = UpCase(pc::ReadKey());
       MoveWindow(kCursorMoves, code, x, y, level);
     } else {
       ActOnKey(code, x, y, level);
     }
-  } while (code != 'Z' && code != kEscape && level != 0);
+  } while (code != 'Z' && code != pc::keys::kEscape && level != 0);
   level = 0;
   DrawZoom(x, y, level);
 }
@@ -134,7 +133,7 @@ void DrawZoom(std::int16_t& x, std::int16_t& y, std::int16_t& level) {
   x = static_cast<std::int16_t>(std::clamp<int>(x, half_width, kWidth - half_width));
   y = static_cast<std::int16_t>(std::clamp<int>(y, half_height, kHeight - half_height));
   if (level <= 0) {
-    std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+    RestoreScreen();
     return;
   }
   if (level == 1 && QuickZoom) {

@@ -19,11 +19,6 @@
 namespace rastron::testing {
 namespace {
 
-constexpr std::uint8_t kRightArrow = 0x4D;
-constexpr std::uint8_t kLeftArrow = 0x4B;
-constexpr std::uint8_t kHome = 0x47;
-constexpr std::uint8_t kInsert = 0x52;
-
 int ShowAndEdit() {
   ShowPalettePicture();
   EditPalette();
@@ -82,12 +77,12 @@ TEST_F(EditorTest, SixteenColoursMakeOnePageWithTheAllColoursPositionAfterIt) {
   const PagingCase kCases[] = {
       {"at the start: entry 0", "", 0, 16, 0},
       {"M moves on", "M", 0, 16, 1},
-      {"the Right arrow works as M", Extended(kRightArrow) + Extended(kRightArrow), 0, 16, 2},
+      {"the Right arrow works as M", Extended(keys::kRight) + Extended(keys::kRight), 0, 16, 2},
       {"entry 15", std::string(15, 'M'), 0, 16, 15},
       {"from 15 to the all-colours position: no mark", std::string(16, 'm'), 0, 16, -1},
       {"and on to entry 0", std::string(17, 'M'), 0, 16, 0},
       {"K from entry 0 goes to the all-colours position", "K", 0, 16, -1},
-      {"the Left arrow works as K", Extended(kLeftArrow) + Extended(kLeftArrow), 0, 16, 15},
+      {"the Left arrow works as K", Extended(keys::kLeft) + Extended(keys::kLeft), 0, 16, 15},
   };
   for (const PagingCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +120,7 @@ TEST_F(EditorTest, ComponentKeysSwitchTheirMarkAndStep) {
       {"R: red off", "R", false, true, true},
       {"R again: red on", "rR", true, true, true},
       {"G and B", "GB", true, false, false},
-      {"Insert works as R, Home as G", Extended(kInsert) + Extended(kHome), false, false, true},
+      {"Insert works as R, Home as G", Extended(keys::kInsert) + Extended(keys::kHome), false, false, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

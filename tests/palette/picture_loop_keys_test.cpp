@@ -13,8 +13,6 @@
 namespace rastron::testing {
 namespace {
 
-constexpr char kEscape = 27;
-
 int ShowAndLoop() {
   ShowPalettePicture();
   RunPictureLoop();
@@ -61,14 +59,14 @@ TEST_F(PaletteKeysTest, KeysAndTheSecondCodesOfExtendedKeys) {
   };
   const Case kCases[] = {
       {"P cycles", "p", Cycled},
-      {"cursor-down (0x50) cycles", Extended(0x50), Cycled},
+      {"cursor-down cycles", Extended(keys::kDown), Cycled},
       {"G greys", "G", Greyed},
       {"W greys as G does", "W", Greyed},
       {"w too", "w", Greyed},
-      {"Home (0x47) greys", Extended(0x47), Greyed},
+      {"Home greys", Extended(keys::kHome), Greyed},
       {"R rotates", "r", Rotated},
-      {"Insert (0x52) rotates", Extended(0x52), Rotated},
-      {"F9 (0x43) restores", "GRP" + Extended(0x43), DistinctColours},
+      {"Insert rotates", Extended(keys::kInsert), Rotated},
+      {"F9 restores", "GRP" + Extended(keys::kF9), DistinctColours},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,8 @@
 #include <array>
 #include <filesystem>
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "support/program_test.h"
@@ -69,7 +69,11 @@ TEST_F(ConsoleTest, NumbersAreRightAlignedInTheirField) {
     const char* shown;
   };
   static constexpr std::array<Case, 5> kCases{{
-      {5, 3, "  5"}, {320, 3, "320"}, {1024, 3, "1024"}, {-7, 3, " -7"}, {6, 0, "6"},
+      {5, 3, "  5"},
+      {320, 3, "320"},
+      {1024, 3, "1024"},
+      {-7, 3, " -7"},
+      {6, 0, "6"},
   }};
   static std::size_t index = 0;
   for (index = 0; index < kCases.size(); ++index) {
@@ -80,7 +84,8 @@ TEST_F(ConsoleTest, NumbersAreRightAlignedInTheirField) {
       pc::WriteText("]");
       return 0;
     });
-    EXPECT_EQ(Row(1).substr(0, std::string(kCases[index].shown).size() + 2), std::string("[") + kCases[index].shown + "]");
+    EXPECT_EQ(Row(1).substr(0, std::string(kCases[index].shown).size() + 2),
+              std::string("[") + kCases[index].shown + "]");
   }
 }
 
@@ -95,7 +100,7 @@ TEST_F(ConsoleTest, ReadLineEchoesAndTakesBackspace) {
         CursorRow = pc::WhereY();
         return 0;
       },
-      "ab\bc" + testing::Extended(0x4B) + "d\r");
+      "ab\bc" + testing::Extended(pc::keys::kLeft) + "d\r");
   EXPECT_EQ(LineRead, "acd");
   EXPECT_EQ(Row(1).substr(0, 7), "==>acd ");
   EXPECT_EQ(CursorColumn, 1);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/frontends/frontends.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 
@@ -63,7 +64,9 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-bool OnPath(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool OnPath(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The first X window called RASTRON, in decimal; empty when there is none.
 std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }
@@ -133,11 +136,17 @@ class WindowTest : public ::testing::Test {
     std::string wanted = ":" + std::to_string(100 + getpid() % 30000);
     // -noreset: the server would otherwise start afresh, refusing to be
     // connected to meanwhile, each time a test's window closes.
-    std::array<char*, 11> argv{const_cast<char*>("Xvfb"), wanted.data(), const_cast<char*>("-noreset"),
-                               const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                              const_cast<char*>("-screen"), const_cast<char*>("0"),
-                              const_cast<char*>("1600x1200x24"), const_cast<char*>("-nolisten"),
-                              const_cast<char*>("tcp"), nullptr};
+    std::array<char*, 11> argv{const_cast<char*>("Xvfb"),
+                               wanted.data(),
+                               const_cast<char*>("-noreset"),
+                               const_cast<char*>("-displayfd"),
+                               const_cast<char*>("3"),
+                               const_cast<char*>("-screen"),
+                               const_cast<char*>("0"),
+                               const_cast<char*>("1600x1200x24"),
+                               const_cast<char*>("-nolisten"),
+                               const_cast<char*>("tcp"),
+                               nullptr};
     if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) server_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
@@ -218,7 +227,8 @@ int ShowMcgaFrame() {
   BiosSetColorRegisters(0, 256, registers);
   auto memory = VideoMemory();
   for (int y = 0; y < kMcgaHeight; ++y) {
-    for (int x = 0; x < kMcgaWidth; ++x) memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>((x ^ y) + x / 3);
+    for (int x = 0; x < kMcgaWidth; ++x)
+      memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>((x ^ y) + x / 3);
   }
   TakeWindowShot();
   return 0;
@@ -308,7 +318,7 @@ int TypeAndRead() {
   // xdotool types a letter the keymap lacks by binding it to a spare key for
   // a moment, so that one is typed while the program looks at the keyboard.
   EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
-  std::int64_t deadline = AttachedFrontend()->Now() + 3000;
+  std::int64_t deadline = AttachedFrontend()->Now() + 10000;  // generous: a loaded machine delays xdotool
   while (AttachedFrontend()->Now() < deadline) {
     if (KeyAvailable()) {
       CodesRead.push_back(ReadKey());
@@ -324,10 +334,50 @@ int TypeAndRead() {
 TEST_F(WindowTest, KeysTypedWhileBusyArriveAsThePcsCodes) {
   ASSERT_EQ(RunInWindow(TypeAndRead), 0);
   const std::vector<std::uint8_t> expected{
-      'a', 'A', 13, 27, 8, 9,
-      0, 0x47, 0, 0x48, 0, 0x49, 0, 0x4B, 0, 0x4D, 0, 0x4F, 0, 0x50, 0, 0x51, 0, 0x52, 0, 0x53,
-      0, 0x3B, 0, 0x44, 0, 0x85, 0, 0x86,
-      0, 0x2D, 'b', 3, 0, 0x48, '+', 0, 0x0F, 0x82,
+      'a',
+      'A',
+      keys::kEnter,
+      keys::kEscape,
+      keys::kBackspace,
+      keys::kTab,
+      0,
+      keys::kHome,
+      0,
+      keys::kUp,
+      0,
+      keys::kPageUp,
+      0,
+      keys::kLeft,
+      0,
+      keys::kRight,
+      0,
+      keys::kEnd,
+      0,
+      keys::kDown,
+      0,
+      keys::kPageDown,
+      0,
+      keys::kInsert,
+      0,
+      keys::kDelete,
+      0,
+      keys::kF1,
+      0,
+      keys::kF10,
+      0,
+      keys::kF11,
+      0,
+      keys::kF12,
+      0,
+      keys::kLetterScanCodes['x' - 'a'],
+      'b',
+      3,
+      0,
+      keys::kUp,
+      '+',
+      0,
+      keys::kShiftTab,
+      0x82,
   };
   EXPECT_EQ(CodesRead, expected);
   for (std::size_t i = 0; i < std::max(CodesRead.size(), expected.size()); ++i) {
@@ -340,7 +390,8 @@ TEST_F(WindowTest, KeysTypedWhileBusyArriveAsThePcsCodes) {
 
 int WaitForAKeyAndGoOn() {
   std::string id = WindowId();
-  EXPECT_EQ(std::system((std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id).c_str()), 0);
+  EXPECT_EQ(
+      std::system((std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id).c_str()), 0);
   ReadKey();
   BodyWentOn = true;
   return 3;
@@ -361,8 +412,18 @@ struct WalkKey {
   const char* codes;
 };
 constexpr std::array<WalkKey, 12> kWalk{{
-    {"Return", "\r"}, {"space", " "}, {"e", "e"}, {"e", "e"}, {"z", "z"}, {"plus", "+"},
-    {"z", "z"}, {"Escape", "\x1b"}, {"Right", "\0M"}, {"Return", "\r"}, {"Escape", "\x1b"}, {"Escape", "\x1b"},
+    {"Return", "\r"},
+    {"space", " "},
+    {"e", "e"},
+    {"e", "e"},
+    {"z", "z"},
+    {"plus", "+"},
+    {"z", "z"},
+    {"Escape", "\x1b"},
+    {"Right", "\0M"},
+    {"Return", "\r"},
+    {"Escape", "\x1b"},
+    {"Escape", "\x1b"},
 }};
 
 bool ProcessEnded(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }

@@ -316,10 +316,10 @@ TEST_F(PlotTest, DialogCountersStepOnEveryCharacter) {
       {"first opening", "", "6", ""},
       {"one key", "a", "7", ""},
       {"escape is any key here", "\x1b", "7", ""},
-      {"an extended key counts twice", Extended(0x48), "8", ""},
-      {"past 8 wraps to 1", Extended(0x48) + "x", "1", ""},
-      {"enter keeps the count", Extended(0x48) + "x\r", "1", "Single Stroke 200 Lines - Full Page"},
-      {"mode steps", "\r" + Extended(0x50), "6", "Single Stroke 200 Lines - 1/2 Page "},
+      {"an extended key counts twice", Extended(keys::kUp), "8", ""},
+      {"past 8 wraps to 1", Extended(keys::kUp) + "x", "1", ""},
+      {"enter keeps the count", Extended(keys::kUp) + "x\r", "1", "Single Stroke 200 Lines - Full Page"},
+      {"mode steps", "\r" + Extended(keys::kDown), "6", "Single Stroke 200 Lines - 1/2 Page "},
       {"mode 3", "\rxxx", "6", "Single Stroke 200 Lines - 1/4 Page "},
       {"past mode 3 wraps to 0", "\rxx\x1bx", "6", "Single Stroke 200 Lines - Full Page"},
       {"double stroke", "\rx", "6", "Double Stroke 400 Lines - Full Page"},
@@ -374,7 +374,7 @@ TEST_F(PlotTest, EscapeAtTheLastPromptRestoresThePicture) {
 
 TEST_F(PlotTest, ExtendedKeyAtTheLastPromptAlsoEndsTheFinalWait) {
   PlotScene scene = ExamplePicture();
-  ASSERT_EQ(Plot(scene, "\r\r" + Extended(0x44)), kPlotsDone);
+  ASSERT_EQ(Plot(scene, "\r\r" + Extended(keys::kF10)), kPlotsDone);
   EXPECT_TRUE(Exists("PICTURE.RX1"));
 }
 

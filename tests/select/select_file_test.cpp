@@ -25,7 +25,7 @@ void MakeThirteen() {
 // The keys that move the highlight from 0 to entry k.
 std::string RightTimes(int k) {
   std::string keys;
-  for (int i = 0; i < k; ++i) keys += Extended(kRight);
+  for (int i = 0; i < k; ++i) keys += Extended(keys::kRight);
   return keys;
 }
 
@@ -52,7 +52,7 @@ TEST_F(SelectFileTest, TheListOfThirteenNamesMatchesItsGoldenScreen) {
   MakeThirteen();
   MakeFiles({"Mixed.Gif", "a_rather_long_name_for_a_picture.gif", "caf\xC3\xA9.gif", "\xE6\x97\xA5\xE6\x9C\xAC.gif"});
   std::filesystem::create_directory("OLD.GIF");
-  Select(Extended(kEnd));
+  Select(Extended(keys::kEnd));
   std::string screen = Screen();
   // The temporary directory's name differs from run to run.
   const std::string shown = std::filesystem::current_path().string().substr(0, 24);
@@ -63,7 +63,7 @@ TEST_F(SelectFileTest, TheListOfThirteenNamesMatchesItsGoldenScreen) {
 
 TEST_F(SelectFileTest, EightyNamesFillRowsThreeToEighteenAndLeaveTheBoxWhole) {
   for (int k = 0; k < 81; ++k) MakeFile("N" + std::to_string(100 + k) + ".GIF");
-  Select(Extended(kEnd));
+  Select(Extended(keys::kEnd));
   EXPECT_EQ(Listed().size(), 80u);
   EXPECT_EQ(Highlighted(), std::vector<int>{79});
   EXPECT_EQ(RowOf(79), 18);
@@ -81,33 +81,33 @@ TEST_F(SelectFileTest, EachCursorKeyMovesTheHighlightByItsRule) {
     int to;
   };
   constexpr Case kCases[] = {
-      {"PgDn from 1", 13, 1, kPageDown, 11},
-      {"PgDn from 3", 13, 3, kPageDown, 8},
-      {"PgDn from 12", 13, 12, kPageDown, 12},
-      {"PgDn from 0", 13, 0, kPageDown, 10},
-      {"PgUp from 12", 13, 12, kPageUp, 2},
-      {"PgUp from 4", 13, 4, kPageUp, 4},
-      {"PgUp from 9", 13, 9, kPageUp, 4},
-      {"Up from 3", 13, 3, kUp, 3},
-      {"Up from 8", 13, 8, kUp, 3},
-      {"Down from 8", 13, 8, kDown, 8},
-      {"Down from 7", 13, 7, kDown, 12},
-      {"Down from 2", 13, 2, kDown, 7},
-      {"Right from 12", 13, 12, kRight, 12},
-      {"Right from 4", 13, 4, kRight, 5},
-      {"Left from 5", 13, 5, kLeft, 4},
-      {"Left from 0", 13, 0, kLeft, 0},
-      {"End", 13, 3, kEnd, 12},
-      {"Home", 13, 9, kHome, 0},
-      {"other extended key", 13, 6, kF1, 6},
-      {"Home alone", 1, 0, kHome, 0},
-      {"Up alone", 1, 0, kUp, 0},
-      {"PgUp alone", 1, 0, kPageUp, 0},
-      {"Left alone", 1, 0, kLeft, 0},
-      {"Right alone", 1, 0, kRight, 0},
-      {"End alone", 1, 0, kEnd, 0},
-      {"Down alone", 1, 0, kDown, 0},
-      {"PgDn alone", 1, 0, kPageDown, 0},
+      {"PgDn from 1", 13, 1, keys::kPageDown, 11},
+      {"PgDn from 3", 13, 3, keys::kPageDown, 8},
+      {"PgDn from 12", 13, 12, keys::kPageDown, 12},
+      {"PgDn from 0", 13, 0, keys::kPageDown, 10},
+      {"PgUp from 12", 13, 12, keys::kPageUp, 2},
+      {"PgUp from 4", 13, 4, keys::kPageUp, 4},
+      {"PgUp from 9", 13, 9, keys::kPageUp, 4},
+      {"Up from 3", 13, 3, keys::kUp, 3},
+      {"Up from 8", 13, 8, keys::kUp, 3},
+      {"Down from 8", 13, 8, keys::kDown, 8},
+      {"Down from 7", 13, 7, keys::kDown, 12},
+      {"Down from 2", 13, 2, keys::kDown, 7},
+      {"Right from 12", 13, 12, keys::kRight, 12},
+      {"Right from 4", 13, 4, keys::kRight, 5},
+      {"Left from 5", 13, 5, keys::kLeft, 4},
+      {"Left from 0", 13, 0, keys::kLeft, 0},
+      {"End", 13, 3, keys::kEnd, 12},
+      {"Home", 13, 9, keys::kHome, 0},
+      {"other extended key", 13, 6, keys::kF1, 6},
+      {"Home alone", 1, 0, keys::kHome, 0},
+      {"Up alone", 1, 0, keys::kUp, 0},
+      {"PgUp alone", 1, 0, keys::kPageUp, 0},
+      {"Left alone", 1, 0, keys::kLeft, 0},
+      {"Right alone", 1, 0, keys::kRight, 0},
+      {"End alone", 1, 0, keys::kEnd, 0},
+      {"Down alone", 1, 0, keys::kDown, 0},
+      {"PgDn alone", 1, 0, keys::kPageDown, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -136,9 +136,9 @@ TEST_F(SelectFileTest, EnterChoosesTheHighlightedNameAndEscapeLeaves) {
   };
   const Case kCases[] = {
       {"Enter at once", "\r", 1, "A.GIF"},
-      {"Enter after moves", Keys({kDown, kRight, kRight}) + "\r", 1, "H.GIF"},
+      {"Enter after moves", Keys({keys::kDown, keys::kRight, keys::kRight}) + "\r", 1, "H.GIF"},
       {"plain keys are ignored", "xq5 \x08\r", 1, "A.GIF"},
-      {"Escape", Keys({kEnd}) + "\x1b", 0, ""},
+      {"Escape", Keys({keys::kEnd}) + "\x1b", 0, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST_F(SelectFileTest, DInEitherCaseOpensTheDirectoryPromptInTheColoursOfTheLast
   const Case kCases[] = {
       {"upper case", "D", kNameAttribute},
       {"lower case", "d", kNameAttribute},
-      {"last name highlighted", Extended(kEnd) + "d", kHighlightAttribute},
+      {"last name highlighted", Extended(keys::kEnd) + "d", kHighlightAttribute},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -186,14 +186,25 @@ TEST_F(SelectFileTest, ADirectoryWithoutGifFilesOffersTheWayOutOrANewPath) {
   Select("\x1b");
   EXPECT_EQ(SelectResult, 0);
 
-  for (const std::string& keys : {std::string("x"), Extended(kUp)}) {
+  // A cursor key leads to the prompt with nothing typed: its scan code (H
+  // for Up, P for Down) is not taken as a character of the path.
+  for (const std::string& keys : {std::string("x"), Extended(keys::kUp), Extended(keys::kDown)}) {
     SCOPED_TRACE(keys);
     Select(keys);
     EXPECT_EQ(SelectResult, -1);
-    EXPECT_EQ(Row(1).substr(0, 23), "Enter New Directory ==>");
+    EXPECT_EQ(Row(1), "Enter New Directory ==>" + std::string(57, ' '));
     EXPECT_EQ(AttributeAt(1, 1), kMessageAttribute) << "the whole prompt screen is white on red";
     EXPECT_EQ(AttributeAt(80, 25), kMessageAttribute);
   }
+}
+
+TEST_F(SelectFileTest, ACursorKeyAtTheNoFilesPromptLeadsToTheDirectoryTypedAfterIt) {
+  std::filesystem::create_directory("sub");
+  MakeFile("sub/A.GIF");
+  RunWithKeys(Extended(keys::kDown) + "sub\r");
+  EXPECT_TRUE(frontend_.Tones().empty());
+  EXPECT_EQ(Heading(), HeadingFor(directory_ / "sub"));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"A.GIF"});
 }
 
 TEST_F(SelectFileTest, ARemovedCurrentDirectoryIsNotValidAndTheDirectoryPromptFollows) {
@@ -233,7 +244,7 @@ TEST_F(SelectFileTest, NamesAreShownSafelyAndShortenedToTheirCellsButChosenWhole
     std::filesystem::create_directory("names");
     std::filesystem::current_path("names");
     MakeFiles({"!FIRST.GIF", c.file});
-    Select(Extended(kRight) + "\r");
+    Select(Extended(keys::kRight) + "\r");
     EXPECT_EQ(Cell(0), "!FIRST.GIF");
     EXPECT_EQ(Cell(1), c.shown);
     EXPECT_EQ(CodeAt(ColumnOf(1) + 14, RowOf(1)), ' ') << "nothing runs past the cell";
@@ -267,7 +278,7 @@ TEST_F(SelectFileTest, ALongNameIsViewedAndADirectoryNamedLikeAGifFileFailsToOpe
   EXPECT_EQ(Row(1).substr(0, 18), "File open error...");
   EXPECT_EQ(last_exit_.code, 0);
 
-  RunWithKeys(Extended(kRight) + "\r");
+  RunWithKeys(Extended(keys::kRight) + "\r");
   EXPECT_EQ(FileName, long_name);
   EXPECT_EQ(Row(1).find("File open error"), std::string::npos);
   EXPECT_NE(Screen().find("Press any key to view GIF"), std::string::npos);

@@ -16,18 +16,6 @@
 
 namespace rastron::testing {
 
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
-constexpr std::uint8_t kF1 = 59;
-
 // The attributes of a name, of the highlighted name, of the heading and of the
 // messages: text colour in the low four bits, background in the high.
 constexpr std::uint8_t kNameAttribute = 0x71;

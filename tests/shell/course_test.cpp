@@ -99,15 +99,15 @@ TEST_F(CourseTest, AnExtendedKeyOnTheInformationScreenStopsTheQuickZoomOfThatPic
   WritePicture("A.GIF");
   // The 0 of cursor-down starts the picture; its second code waits, stops
   // the doubled picture before its first row, and cycles the palette.
-  RunWithKeys("\r" + Extended(0x50));
+  RunWithKeys("\r" + Extended(pc::keys::kDown));
   EXPECT_TRUE(last_exit_.input_ended);
   EXPECT_TRUE(std::all_of(ZoomBuffer.begin(), ZoomBuffer.end(), [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(Palette[0], FilePalette[1]);
   ASSERT_EQ(frontend_.Tones().size(), 1u);  // the picture's tone still sounds
   // Leaving the picture gives the next one its doubled picture again.
-  RunWithKeys("\r" + Extended(0x50) + "\x1b\r ");
+  RunWithKeys("\r" + Extended(pc::keys::kDown) + "\x1b\r ");
   EXPECT_TRUE(QuickZoom);
-  EXPECT_EQ(ZoomBuffer[2 * 5 + 1], 5);  // pixel (5, 0) doubled
+  EXPECT_EQ(ZoomBuffer[2 * 5 + 1], 5);      // pixel (5, 0) doubled
   EXPECT_EQ(ZoomBuffer[25 * 640 + 11], 0);  // row 25 lies below the picture
 }
 
@@ -115,7 +115,7 @@ TEST_F(CourseTest, F10PlotsOnlyInThe256ColourMode) {
   // F10's second code is D: in the 256-colour mode it opens the plot dialog,
   // where a key counts the pens up before Enter, Enter and Escape abort.
   WritePicture("A.GIF");
-  RunWithKeys("\r " + Extended(0x44) + " \r\r\x1b\x1b\x1b");
+  RunWithKeys("\r " + Extended(pc::keys::kF10) + " \r\r\x1b\x1b\x1b");
   EXPECT_EQ(PenCount, 7);
   EXPECT_EQ(last_exit_.code, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(CourseTest, F10DoesNothingInASixteenColourPicture) {
   wide.bits_per_pixel = 4;
   wide.pixels.assign(321 * 2, 3);
   WriteFile("WIDE.GIF", testing::BuildGif(wide));
-  RunWithKeys("\r " + Extended(0x44) + " \r\r\x1b\x1b\x1b");
+  RunWithKeys("\r " + Extended(pc::keys::kF10) + " \r\r\x1b\x1b\x1b");
   EXPECT_EQ(PenCount, 6);
   EXPECT_FALSE(McgaMode);
   EXPECT_EQ(last_exit_.code, 0);

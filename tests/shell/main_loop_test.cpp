@@ -1,5 +1,7 @@
 // The program's course: start-up memory, the information screen, the picture
 // loop's keys and the ways the program ends.
+#include "shell/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/display.h"
-#include "shell/main_loop.h"
 #include "shell/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
@@ -198,7 +199,8 @@ int PictureLoopOnAPicture() {
 class PictureLoopTest : public ProgramTest {};
 
 TEST_F(PictureLoopTest, RestoreKeyAndItsExtendedTwinBringBackTheFilesColours) {
-  for (const std::string& keys : {std::string("c\x1b"), std::string("C\x1b"), testing::Extended(0x43) + "\x1b"}) {
+  for (const std::string& keys :
+       {std::string("c\x1b"), std::string("C\x1b"), testing::Extended(pc::keys::kF9) + "\x1b"}) {
     SCOPED_TRACE(keys);
     RunBody(PictureLoopOnAPicture<true>, keys);
     EXPECT_EQ(Palette, FilePalette);

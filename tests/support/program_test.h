@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/frontends/headless.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace rastron::testing {
@@ -51,6 +52,12 @@ class ProgramTest : public ::testing::Test {
 // Compares a screen with a golden file of 25 lines (tests/golden/NAME.txt);
 // with RASTRON_UPDATE_GOLDEN=1 set, writes the golden file instead.
 void ExpectScreenMatchesGolden(const std::string& screen, const std::string& name);
+
+// The PC's key codes by name, for the keys the tests script.
+namespace keys = pc::keys;
+// Enter and Escape as characters of a script.
+constexpr char kEnter = static_cast<char>(keys::kEnter);
+constexpr char kEscape = static_cast<char>(keys::kEscape);
 
 // The text of the key codes of an extended key: 0 and its scan code.
 inline std::string Extended(std::uint8_t scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }

@@ -16,15 +16,6 @@
 namespace rastron::testing {
 namespace {
 
-constexpr char kEscape = 27;
-constexpr std::uint8_t kHome = 0x47;
-constexpr std::uint8_t kPageUp = 0x49;
-constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
-constexpr std::uint8_t kEnd = 0x4F;
-constexpr std::uint8_t kDown = 0x50;
-constexpr std::uint8_t kPageDown = 0x51;
-
 using Frame = std::array<std::uint8_t, pc::kVideoMemorySize>;
 
 class ZoomViewTest : public ProgramTest {
@@ -75,24 +66,24 @@ TEST_F(ZoomViewTest, EachViewShowsThePictureWindowOfItsCentreAndLevel) {
       {"start: columns 80-239, rows 50-149", "", 1, 80, 50},
       {"level 4 at the centre: columns 150-169, rows 94-106, the last 8 screen rows high", three_up, 4, 150, 94},
       {"a fourth + leaves level 4", three_up + "+", 4, 150, 94},
-      {"page down at level 1: columns 160-319, rows 100-199", Extended(kPageDown), 1, 160, 100},
-      {"home at level 2: columns 0-79, rows 0-49", "+" + Extended(kHome), 2, 0, 0},
-      {"page up at level 3", "++" + Extended(kPageUp), 3, 280, 0},
-      {"level 4 at X = 10, - to level 3 moves the centre to 20", three_up + Extended(kHome) + "-", 3, 0, 0},
-      {"the clamped centre is kept: a step right after it", three_up + Extended(kHome) + "-" + Extended(kRight), 3, 4,
-       0},
+      {"page down at level 1: columns 160-319, rows 100-199", Extended(keys::kPageDown), 1, 160, 100},
+      {"home at level 2: columns 0-79, rows 0-49", "+" + Extended(keys::kHome), 2, 0, 0},
+      {"page up at level 3", "++" + Extended(keys::kPageUp), 3, 280, 0},
+      {"level 4 at X = 10, - to level 3 moves the centre to 20", three_up + Extended(keys::kHome) + "-", 3, 0, 0},
+      {"the clamped centre is kept: a step right after it",
+       three_up + Extended(keys::kHome) + "-" + Extended(keys::kRight), 3, 4, 0},
       {"presses toward an edge do not pile up",
        "4444"
        "6",
        1, 40, 50},
-      {"arrows step by 4", Extended(kRight) + Extended(kDown) + Extended(kDown), 1, 84, 58},
-      {"arrows left and up", Extended(kLeft) + Extended(0x48), 1, 76, 46},
+      {"arrows step by 4", Extended(keys::kRight) + Extended(keys::kDown) + Extended(keys::kDown), 1, 84, 58},
+      {"arrows left and up", Extended(keys::kLeft) + Extended(keys::kUp), 1, 76, 46},
       {"digits step by 40 at every level", "+62", 2, 160, 115},
       {"digits 8 and 4", "84", 1, 40, 10},
-      {"end at level 3: the row below the picture shows the last row", "++" + Extended(kEnd), 3, 0, 176},
-      {"end at level 4: the row below the picture shows the last row", three_up + Extended(kEnd), 4, 0, 188},
-      {"page down at level 4", three_up + Extended(kPageDown), 4, 300, 188},
-      {"keys without a meaning draw nothing new", "+xq" + Extended(0x3B), 2, 120, 75},
+      {"end at level 3: the row below the picture shows the last row", "++" + Extended(keys::kEnd), 3, 0, 176},
+      {"end at level 4: the row below the picture shows the last row", three_up + Extended(keys::kEnd), 4, 0, 188},
+      {"page down at level 4", three_up + Extended(keys::kPageDown), 4, 300, 188},
+      {"keys without a meaning draw nothing new", "+xq" + Extended(keys::kF1), 2, 120, 75},
       {"- goes back a level", "++-", 2, 120, 75},
   };
   for (const auto& c : kCases) {
@@ -177,7 +168,7 @@ TEST_F(ZoomViewTest, ViewsLookTheSameWithoutTheDoubledPicture) {
       {"too little memory for the zoom blocks", "100000", "", false},
       {"the build stopped by a waiting key", nullptr, "x", false},
   };
-  const std::string keys[] = {"", Extended(kPageDown), "4" + Extended(kDown)};
+  const std::string keys[] = {"", Extended(keys::kPageDown), "4" + Extended(keys::kDown)};
   for (const auto& k : keys) {
     Frame first{};
     for (const auto& c : kCases) {
@@ -211,7 +202,7 @@ TEST_F(ZoomViewTest, EndKeysPutThePictureBackAndLeaveTheNextKey) {
       {"Z", "Z"},
       {"z", "z"},
       {"Escape", std::string(1, kEscape)},
-      {"Z at level 3 after moves", "++6" + Extended(kDown) + "Z"},
+      {"Z at level 3 after moves", "++6" + Extended(keys::kDown) + "Z"},
       {"- back down to level 0", "++---"},
   };
   for (const auto& c : kCases) {

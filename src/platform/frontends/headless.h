@@ -50,7 +50,6 @@ class HeadlessFrontend : public Frontend {
   bool InputEnded() const { return input_ended_; }
   // What the program left to be shown after its end (a run-time error report).
   const std::string& FinalWords() const { return final_words_; }
-  int Snapshots() const { return snapshots_; }
 
  private:
   bool NextScriptedCode(std::uint8_t& code);

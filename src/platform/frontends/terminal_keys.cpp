@@ -5,6 +5,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace rastron::pc {
 namespace {
@@ -17,25 +18,16 @@ struct ScanCodeEntry {
 
 // The keys without a character: cursor block, keypad and function keys.
 constexpr std::array<ScanCodeEntry, 30> kScanCodes{{
-    {KEY_HOME, 0x47},   {KEY_UP, 0x48},     {KEY_PPAGE, 0x49},  {KEY_LEFT, 0x4B},   {KEY_RIGHT, 0x4D},
-    {KEY_END, 0x4F},    {KEY_DOWN, 0x50},   {KEY_NPAGE, 0x51},  {KEY_IC, 0x52},     {KEY_DC, 0x53},
-    {KEY_A1, 0x47},     {KEY_A3, 0x49},     {KEY_B2, 0x4C},     {KEY_C1, 0x4F},     {KEY_C3, 0x51},
-    {KEY_BTAB, 0x0F},   {KEY_F(1), 0x3B},   {KEY_F(2), 0x3C},   {KEY_F(3), 0x3D},   {KEY_F(4), 0x3E},
-    {KEY_F(5), 0x3F},   {KEY_F(6), 0x40},   {KEY_F(7), 0x41},   {KEY_F(8), 0x42},   {KEY_F(9), 0x43},
-    {KEY_F(10), 0x44},  {KEY_F(11), 0x85},  {KEY_F(12), 0x86},  {KEY_FIND, 0x47},   {KEY_SELECT, 0x4F},
+    {KEY_HOME, keys::kHome},       {KEY_UP, keys::kUp},      {KEY_PPAGE, keys::kPageUp}, {KEY_LEFT, keys::kLeft},
+    {KEY_RIGHT, keys::kRight},     {KEY_END, keys::kEnd},    {KEY_DOWN, keys::kDown},    {KEY_NPAGE, keys::kPageDown},
+    {KEY_IC, keys::kInsert},       {KEY_DC, keys::kDelete},  {KEY_A1, keys::kHome},      {KEY_A3, keys::kPageUp},
+    {KEY_B2, keys::kKeypadCentre}, {KEY_C1, keys::kEnd},     {KEY_C3, keys::kPageDown},  {KEY_BTAB, keys::kShiftTab},
+    {KEY_F(1), keys::kF1},         {KEY_F(2), keys::kF2},    {KEY_F(3), keys::kF3},      {KEY_F(4), keys::kF4},
+    {KEY_F(5), keys::kF5},         {KEY_F(6), keys::kF6},    {KEY_F(7), keys::kF7},      {KEY_F(8), keys::kF8},
+    {KEY_F(9), keys::kF9},         {KEY_F(10), keys::kF10},  {KEY_F(11), keys::kF11},    {KEY_F(12), keys::kF12},
+    {KEY_FIND, keys::kHome},       {KEY_SELECT, keys::kEnd},
 }};
 
-// Scan codes of the letter keys A to Z, as Alt with a letter gives them.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// Scan codes Alt with the digits 0 to 9 gives.
-constexpr std::array<std::uint8_t, 10> kAltDigitScanCodes{0x81, 0x78, 0x79, 0x7A, 0x7B,
-                                                         0x7C, 0x7D, 0x7E, 0x7F, 0x80};
-
-constexpr std::uint8_t kEnterCode = 13;
-constexpr std::uint8_t kBackspaceCode = 8;
 // What the Backspace key sends on most terminals (DEL).
 constexpr std::uint32_t kDelete = 0x7F;
 
@@ -43,8 +35,8 @@ PcKey Character(std::uint8_t code) { return PcKey{{code, 0}, 1}; }
 PcKey Extended(std::uint8_t scan_code) { return PcKey{{0, scan_code}, 2}; }
 
 PcKey TranslateFunctionKey(std::uint32_t key) {
-  if (key == static_cast<std::uint32_t>(KEY_ENTER)) return Character(kEnterCode);
-  if (key == static_cast<std::uint32_t>(KEY_BACKSPACE)) return Character(kBackspaceCode);
+  if (key == static_cast<std::uint32_t>(KEY_ENTER)) return Character(keys::kEnter);
+  if (key == static_cast<std::uint32_t>(KEY_BACKSPACE)) return Character(keys::kBackspace);
   for (const ScanCodeEntry& entry : kScanCodes) {
     if (static_cast<std::uint32_t>(entry.curses_key) == key) return Extended(entry.scan_code);
   }
@@ -55,8 +47,8 @@ PcKey TranslateFunctionKey(std::uint32_t key) {
 
 PcKey TranslateKey(TerminalKey key) {
   if (key.function_key) return TranslateFunctionKey(key.value);
-  if (key.value == '\r' || key.value == '\n') return Character(kEnterCode);
-  if (key.value == kDelete) return Character(kBackspaceCode);
+  if (key.value == '\r' || key.value == '\n') return Character(keys::kEnter);
+  if (key.value == kDelete) return Character(keys::kBackspace);
   // Control characters are the codes the PC gives for Ctrl with a letter.
   if (key.value > 0 && key.value < 0x20) return Character(static_cast<std::uint8_t>(key.value));
   int code = Cp437FromUnicode(static_cast<char32_t>(key.value));
@@ -67,9 +59,9 @@ PcKey TranslateKey(TerminalKey key) {
 PcKey TranslateAltKey(TerminalKey key) {
   if (key.function_key) return {};
   std::uint32_t c = key.value;
-  if (c >= 'a' && c <= 'z') return Extended(kLetterScanCodes[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return Extended(kLetterScanCodes[c - 'A']);
-  if (c >= '0' && c <= '9') return Extended(kAltDigitScanCodes[c - '0']);
+  if (c >= 'a' && c <= 'z') return Extended(keys::kLetterScanCodes[c - 'a']);
+  if (c >= 'A' && c <= 'Z') return Extended(keys::kLetterScanCodes[c - 'A']);
+  if (c >= '0' && c <= '9') return Extended(keys::kAltDigitScanCodes[c - '0']);
   return {};
 }
 

@@ -19,8 +19,6 @@ struct PcKey {
   bool operator==(const PcKey&) const = default;
 };
 
-constexpr std::uint8_t kEscapeCode = 27;
-
 // The PC's codes for key.
 PcKey TranslateKey(TerminalKey key);
 // The PC's codes for key pressed with Alt (sent as Escape then the key);

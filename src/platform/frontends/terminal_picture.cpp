@@ -92,8 +92,9 @@ void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out)
   png_alloc_size_t size = Compressed.size();
   if (png_image_write_to_memory(&png, Compressed.data(), &size, 0, RgbPixels.data(), 0, nullptr) == 0) return;
   std::array<char, 160> head{};
-  std::snprintf(head.data(), head.size(), "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:",
-                area.columns, area.rows, static_cast<std::size_t>(size));
+  std::snprintf(head.data(), head.size(),
+                "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:", area.columns, area.rows,
+                static_cast<std::size_t>(size));
   out += head.data();
   out += Base64Of(Compressed.data(), size);
   // BEL ends the operating system command.
@@ -112,8 +113,6 @@ ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
 ChafaPixelMode PixelModeFor(GraphicsKind kind) {
   switch (kind) {
     case GraphicsKind::Sixel: return CHAFA_PIXEL_MODE_SIXELS;
-    case GraphicsKind::Iterm2: return CHAFA_PIXEL_MODE_ITERM2;
-    case GraphicsKind::Kitty: return CHAFA_PIXEL_MODE_KITTY;
     default: return CHAFA_PIXEL_MODE_SYMBOLS;
   }
 }
@@ -127,7 +126,8 @@ ChafaCanvas* MakeCanvas(GraphicsKind kind, const PictureArea& area) {
   if (IsSymbols(kind)) {
     // Block elements: half, quarter and eighth blocks, found in every font.
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(symbols,
+                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
   }
@@ -146,8 +146,8 @@ ChafaCanvas* CanvasFor(GraphicsKind kind, const PictureArea& area) {
 
 void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& out) {
   std::array<char, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
-  char* end = chafa_term_info_emit_cursor_to_pos(term_info, seq.data(), static_cast<guint>(column),
-                                                 static_cast<guint>(row));
+  char* end =
+      chafa_term_info_emit_cursor_to_pos(term_info, seq.data(), static_cast<guint>(column), static_cast<guint>(row));
   out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
 }
 
@@ -157,8 +157,7 @@ void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& a
                      std::string& out) {
   PackRgb(image);
   ChafaCanvas* canvas = CanvasFor(kind, area);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height,
-                               image.width * 3);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   if (!IsSymbols(kind)) {
@@ -195,25 +194,19 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   return symbols;
 }
 
-std::string_view GraphicsName(GraphicsKind kind) {
-  constexpr std::array<std::string_view, 7> kNames{"kitty",         "sixel",         "iterm2",       "symbols-truecolor",
-                                                   "symbols-256",   "symbols-16",    "symbols-8"};
-  return kNames[static_cast<std::size_t>(kind)];
-}
-
 PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
   PictureArea area{0, 0, columns, rows, std::max(cell_width, 1), std::max(cell_height, 1)};
   // Compare the terminal's shape with 4:3 in pixels.
   long wide = static_cast<long>(columns) * area.cell_width * kMonitorHeight;
   long high = static_cast<long>(rows) * area.cell_height * kMonitorWidth;
   if (wide > high) {
-    area.columns = static_cast<int>((static_cast<long>(rows) * area.cell_height * kMonitorWidth +
-                                     area.cell_width * kMonitorHeight / 2) /
-                                    (area.cell_width * kMonitorHeight));
+    area.columns = static_cast<int>(
+        (static_cast<long>(rows) * area.cell_height * kMonitorWidth + area.cell_width * kMonitorHeight / 2) /
+        (area.cell_width * kMonitorHeight));
   } else {
-    area.rows = static_cast<int>((static_cast<long>(columns) * area.cell_width * kMonitorHeight +
-                                  area.cell_height * kMonitorWidth / 2) /
-                                 (area.cell_height * kMonitorWidth));
+    area.rows = static_cast<int>(
+        (static_cast<long>(columns) * area.cell_width * kMonitorHeight + area.cell_height * kMonitorWidth / 2) /
+        (area.cell_height * kMonitorWidth));
   }
   area.columns = std::clamp(area.columns, 1, std::max(columns, 1));
   area.rows = std::clamp(area.rows, 1, std::max(rows, 1));

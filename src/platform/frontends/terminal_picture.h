@@ -28,7 +28,6 @@ struct GraphicsFacts {
 };
 
 GraphicsKind ChooseGraphics(const GraphicsFacts& facts);
-std::string_view GraphicsName(GraphicsKind kind);
 // Whether the picture is made of characters rather than pixels.
 constexpr bool IsSymbols(GraphicsKind kind) { return kind >= GraphicsKind::SymbolsTruecolor; }
 

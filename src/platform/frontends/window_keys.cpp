@@ -9,47 +9,39 @@
 namespace rastron::pc {
 namespace {
 
-// A key without a character: the scan codes the PC's keyboard gives for it
-// alone and with Shift, Ctrl or Alt held.
+// A key of the window without a character and the PC key it is.
 struct ExtendedKey {
   SDL_Keycode key;
-  std::uint8_t plain;
-  std::uint8_t shifted;
-  std::uint8_t ctrl;
-  std::uint8_t alt;
+  std::uint8_t scan_code;
 };
 
 constexpr std::array<ExtendedKey, 22> kExtendedKeys{{
-    {SDLK_HOME, 0x47, 0x47, 0x77, 0x97},     {SDLK_UP, 0x48, 0x48, 0x8D, 0x98},
-    {SDLK_PAGEUP, 0x49, 0x49, 0x84, 0x99},   {SDLK_LEFT, 0x4B, 0x4B, 0x73, 0x9B},
-    {SDLK_RIGHT, 0x4D, 0x4D, 0x74, 0x9D},    {SDLK_END, 0x4F, 0x4F, 0x75, 0x9F},
-    {SDLK_DOWN, 0x50, 0x50, 0x91, 0xA0},     {SDLK_PAGEDOWN, 0x51, 0x51, 0x76, 0xA1},
-    {SDLK_INSERT, 0x52, 0x52, 0x92, 0xA2},   {SDLK_DELETE, 0x53, 0x53, 0x93, 0xA3},
-    {SDLK_F1, 0x3B, 0x54, 0x5E, 0x68},       {SDLK_F2, 0x3C, 0x55, 0x5F, 0x69},
-    {SDLK_F3, 0x3D, 0x56, 0x60, 0x6A},       {SDLK_F4, 0x3E, 0x57, 0x61, 0x6B},
-    {SDLK_F5, 0x3F, 0x58, 0x62, 0x6C},       {SDLK_F6, 0x40, 0x59, 0x63, 0x6D},
-    {SDLK_F7, 0x41, 0x5A, 0x64, 0x6E},       {SDLK_F8, 0x42, 0x5B, 0x65, 0x6F},
-    {SDLK_F9, 0x43, 0x5C, 0x66, 0x70},       {SDLK_F10, 0x44, 0x5D, 0x67, 0x71},
-    {SDLK_F11, 0x85, 0x87, 0x89, 0x8B},      {SDLK_F12, 0x86, 0x88, 0x8A, 0x8C},
+    {SDLK_HOME, keys::kHome},     {SDLK_UP, keys::kUp},
+    {SDLK_PAGEUP, keys::kPageUp}, {SDLK_LEFT, keys::kLeft},
+    {SDLK_RIGHT, keys::kRight},   {SDLK_END, keys::kEnd},
+    {SDLK_DOWN, keys::kDown},     {SDLK_PAGEDOWN, keys::kPageDown},
+    {SDLK_INSERT, keys::kInsert}, {SDLK_DELETE, keys::kDelete},
+    {SDLK_F1, keys::kF1},         {SDLK_F2, keys::kF2},
+    {SDLK_F3, keys::kF3},         {SDLK_F4, keys::kF4},
+    {SDLK_F5, keys::kF5},         {SDLK_F6, keys::kF6},
+    {SDLK_F7, keys::kF7},         {SDLK_F8, keys::kF8},
+    {SDLK_F9, keys::kF9},         {SDLK_F10, keys::kF10},
+    {SDLK_F11, keys::kF11},       {SDLK_F12, keys::kF12},
 }};
 
 // The keypad's keys with Num Lock off act as the cursor block.
 constexpr std::array<std::pair<SDL_Scancode, SDL_Keycode>, 10> kKeypadCursorKeys{{
-    {SDL_SCANCODE_KP_7, SDLK_HOME}, {SDL_SCANCODE_KP_8, SDLK_UP}, {SDL_SCANCODE_KP_9, SDLK_PAGEUP},
-    {SDL_SCANCODE_KP_4, SDLK_LEFT}, {SDL_SCANCODE_KP_6, SDLK_RIGHT}, {SDL_SCANCODE_KP_1, SDLK_END},
-    {SDL_SCANCODE_KP_2, SDLK_DOWN}, {SDL_SCANCODE_KP_3, SDLK_PAGEDOWN}, {SDL_SCANCODE_KP_0, SDLK_INSERT},
+    {SDL_SCANCODE_KP_7, SDLK_HOME},
+    {SDL_SCANCODE_KP_8, SDLK_UP},
+    {SDL_SCANCODE_KP_9, SDLK_PAGEUP},
+    {SDL_SCANCODE_KP_4, SDLK_LEFT},
+    {SDL_SCANCODE_KP_6, SDLK_RIGHT},
+    {SDL_SCANCODE_KP_1, SDLK_END},
+    {SDL_SCANCODE_KP_2, SDLK_DOWN},
+    {SDL_SCANCODE_KP_3, SDLK_PAGEDOWN},
+    {SDL_SCANCODE_KP_0, SDLK_INSERT},
     {SDL_SCANCODE_KP_PERIOD, SDLK_DELETE},
 }};
-
-// The scan codes of the letters a to z on the PC's keyboard.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-// Alt with the digits 1 to 9 and 0 gives 0x78 to 0x81.
-constexpr std::uint8_t kAltOneScanCode = 0x78;
-constexpr std::uint8_t kShiftTabScanCode = 0x0F;
 
 // Set when a key press was taken as an Alt or Ctrl combination: the text the
 // layout makes of the same press is not a character typed.
@@ -63,14 +55,15 @@ SDL_Keycode CursorKeyOf(const SDL_Keysym& key) {
   return key.sym;
 }
 
-bool PushExtendedKey(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& keys) {
+bool PushExtendedKey(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& buffer) {
   for (const ExtendedKey& entry : kExtendedKeys) {
     if (entry.key != sym) continue;
-    std::uint8_t scan = (mod & KMOD_LALT) ? entry.alt
-                        : (mod & KMOD_CTRL) ? entry.ctrl
-                        : (mod & KMOD_SHIFT) ? entry.shifted
-                                             : entry.plain;
-    keys.PushExtended(scan);
+    const keys::ExtendedKeyCodes codes = keys::CodesOf(entry.scan_code);
+    std::uint8_t scan = (mod & KMOD_LALT)    ? codes.alt
+                        : (mod & KMOD_CTRL)  ? codes.ctrl
+                        : (mod & KMOD_SHIFT) ? codes.shifted
+                                             : codes.plain;
+    buffer.PushExtended(scan);
     return true;
   }
   return false;
@@ -78,13 +71,11 @@ bool PushExtendedKey(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& keys) {
 
 // Left Alt with a letter or digit: 0 and the key's scan code. The right Alt
 // key is left to the layout (AltGr) for the characters it types.
-bool PushAltKey(SDL_Keycode sym, KeyboardBuffer& keys) {
+bool PushAltKey(SDL_Keycode sym, KeyboardBuffer& buffer) {
   if (sym >= SDLK_a && sym <= SDLK_z) {
-    keys.PushExtended(kLetterScanCodes[static_cast<std::size_t>(sym - SDLK_a)]);
-  } else if (sym >= SDLK_1 && sym <= SDLK_9) {
-    keys.PushExtended(static_cast<std::uint8_t>(kAltOneScanCode + (sym - SDLK_1)));
-  } else if (sym == SDLK_0) {
-    keys.PushExtended(kAltOneScanCode + 9);
+    buffer.PushExtended(keys::kLetterScanCodes[static_cast<std::size_t>(sym - SDLK_a)]);
+  } else if (sym >= SDLK_0 && sym <= SDLK_9) {
+    buffer.PushExtended(keys::kAltDigitScanCodes[static_cast<std::size_t>(sym - SDLK_0)]);
   } else {
     return false;
   }
@@ -93,23 +84,23 @@ bool PushAltKey(SDL_Keycode sym, KeyboardBuffer& keys) {
 
 // The control codes the PC gives for a key alone: Enter, Escape, Backspace,
 // Tab, and Ctrl with a letter (1 to 26).
-bool PushControlCode(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& keys) {
+bool PushControlCode(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& buffer) {
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: keys.Push(13); return true;
-    case SDLK_ESCAPE: keys.Push(27); return true;
-    case SDLK_BACKSPACE: keys.Push(8); return true;
+    case SDLK_KP_ENTER: buffer.Push(keys::kEnter); return true;
+    case SDLK_ESCAPE: buffer.Push(keys::kEscape); return true;
+    case SDLK_BACKSPACE: buffer.Push(keys::kBackspace); return true;
     case SDLK_TAB:
       if (mod & KMOD_SHIFT) {
-        keys.PushExtended(kShiftTabScanCode);
+        buffer.PushExtended(keys::kShiftTab);
       } else {
-        keys.Push(9);
+        buffer.Push(keys::kTab);
       }
       return true;
     default: break;
   }
   if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) {
-    keys.Push(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    buffer.Push(static_cast<std::uint8_t>(sym - SDLK_a + 1));
     return true;
   }
   return false;
@@ -117,21 +108,21 @@ bool PushControlCode(SDL_Keycode sym, Uint16 mod, KeyboardBuffer& keys) {
 
 }  // namespace
 
-bool PushKeyPress(const SDL_Keysym& key, KeyboardBuffer& keys) {
+bool PushKeyPress(const SDL_Keysym& key, KeyboardBuffer& buffer) {
   SwallowText = false;
-  if (PushExtendedKey(CursorKeyOf(key), key.mod, keys)) return true;
-  if ((key.mod & KMOD_LALT) && PushAltKey(key.sym, keys)) {
+  if (PushExtendedKey(CursorKeyOf(key), key.mod, buffer)) return true;
+  if ((key.mod & KMOD_LALT) && PushAltKey(key.sym, buffer)) {
     SwallowText = true;
     return true;
   }
-  if (PushControlCode(key.sym, key.mod, keys)) {
+  if (PushControlCode(key.sym, key.mod, buffer)) {
     SwallowText = (key.mod & KMOD_CTRL) != 0;
     return true;
   }
   return false;
 }
 
-void PushTypedText(const char* utf8, KeyboardBuffer& keys) {
+void PushTypedText(const char* utf8, KeyboardBuffer& buffer) {
   if (SwallowText) {
     SwallowText = false;
     return;
@@ -143,7 +134,7 @@ void PushTypedText(const char* utf8, KeyboardBuffer& keys) {
     char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int i = 0; i < extra && utf8[at] != '\0'; ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
     int code = Cp437FromUnicode(c);
-    if (code > 0) keys.Push(static_cast<std::uint8_t>(code));
+    if (code > 0) buffer.Push(static_cast<std::uint8_t>(code));
   }
 }
 

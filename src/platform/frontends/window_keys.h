@@ -9,10 +9,10 @@ namespace rastron::pc {
 
 // Puts the codes of a key press without a character of its own (Enter,
 // Escape, the cursor block, function keys, Alt or Ctrl with a letter) into
-// keys; true when the press gave any.
-bool PushKeyPress(const SDL_Keysym& key, KeyboardBuffer& keys);
+// buffer; true when the press gave any.
+bool PushKeyPress(const SDL_Keysym& key, KeyboardBuffer& buffer);
 // Puts the code page 437 codes of text typed through the keyboard layout into
-// keys; characters the code page lacks are dropped.
-void PushTypedText(const char* utf8, KeyboardBuffer& keys);
+// buffer; characters the code page lacks are dropped.
+void PushTypedText(const char* utf8, KeyboardBuffer& buffer);
 
 }  // namespace rastron::pc

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
 
+#include "platform/keys.h"
+
 namespace rastron::pc {
 namespace {
 
@@ -22,31 +24,31 @@ TEST(TerminalKeysTest, TranslatesKeysIntoPcCodes) {
   const Case kCases[] = {
       {"letter", Char('a'), Code('a')},
       {"capital", Char('Z'), Code('Z')},
-      {"carriage return is Enter", Char('\r'), Code(13)},
-      {"line feed is Enter", Char('\n'), Code(13)},
-      {"keypad Enter", Function(KEY_ENTER), Code(13)},
-      {"Escape", Char(27), Code(27)},
-      {"DEL is Backspace", Char(0x7F), Code(8)},
-      {"curses Backspace", Function(KEY_BACKSPACE), Code(8)},
-      {"Tab", Char('\t'), Code(9)},
+      {"carriage return is Enter", Char('\r'), Code(keys::kEnter)},
+      {"line feed is Enter", Char('\n'), Code(keys::kEnter)},
+      {"keypad Enter", Function(KEY_ENTER), Code(keys::kEnter)},
+      {"Escape", Char(keys::kEscape), Code(keys::kEscape)},
+      {"DEL is Backspace", Char(0x7F), Code(keys::kBackspace)},
+      {"curses Backspace", Function(KEY_BACKSPACE), Code(keys::kBackspace)},
+      {"Tab", Char('\t'), Code(keys::kTab)},
       {"Ctrl+A", Char(1), Code(1)},
       {"e acute in code page 437", Char(0xE9), Code(0x82)},
       {"pound sign", Char(0xA3), Code(0x9C)},
       {"a character code page 437 lacks", Char(0x20AC), PcKey{}},
-      {"Home", Function(KEY_HOME), Scan(0x47)},
-      {"Up", Function(KEY_UP), Scan(0x48)},
-      {"PgUp", Function(KEY_PPAGE), Scan(0x49)},
-      {"Left", Function(KEY_LEFT), Scan(0x4B)},
-      {"Right", Function(KEY_RIGHT), Scan(0x4D)},
-      {"End", Function(KEY_END), Scan(0x4F)},
-      {"Down", Function(KEY_DOWN), Scan(0x50)},
-      {"PgDn", Function(KEY_NPAGE), Scan(0x51)},
-      {"Insert", Function(KEY_IC), Scan(0x52)},
-      {"Delete", Function(KEY_DC), Scan(0x53)},
-      {"F1", Function(KEY_F(1)), Scan(0x3B)},
-      {"F10", Function(KEY_F(10)), Scan(0x44)},
-      {"F11", Function(KEY_F(11)), Scan(0x85)},
-      {"F12", Function(KEY_F(12)), Scan(0x86)},
+      {"Home", Function(KEY_HOME), Scan(keys::kHome)},
+      {"Up", Function(KEY_UP), Scan(keys::kUp)},
+      {"PgUp", Function(KEY_PPAGE), Scan(keys::kPageUp)},
+      {"Left", Function(KEY_LEFT), Scan(keys::kLeft)},
+      {"Right", Function(KEY_RIGHT), Scan(keys::kRight)},
+      {"End", Function(KEY_END), Scan(keys::kEnd)},
+      {"Down", Function(KEY_DOWN), Scan(keys::kDown)},
+      {"PgDn", Function(KEY_NPAGE), Scan(keys::kPageDown)},
+      {"Insert", Function(KEY_IC), Scan(keys::kInsert)},
+      {"Delete", Function(KEY_DC), Scan(keys::kDelete)},
+      {"F1", Function(KEY_F(1)), Scan(keys::kF1)},
+      {"F10", Function(KEY_F(10)), Scan(keys::kF10)},
+      {"F11", Function(KEY_F(11)), Scan(keys::kF11)},
+      {"F12", Function(KEY_F(12)), Scan(keys::kF12)},
       {"a function key the PC lacks", Function(KEY_F(20)), PcKey{}},
       {"mouse", Function(KEY_MOUSE), PcKey{}},
   };

@@ -1,5 +1,5 @@
 // Conversions between the system's UTF-8 names and the screen's code page 437.
-#include "select/screen_text.h"
+#include "screen/screen_text.h"
 
 #include <algorithm>
 #include <array>
