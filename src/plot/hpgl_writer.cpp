@@ -1,8 +1,7 @@
 // The HP-GL raster writer: one pass over the screen copy per pen, each run of
 // a pen's colour drawn as a pen-down line, the pens spread over plot files.
-#include <charconv>
-
 #include "platform/pc.h"
+#include "plot/fixed_line.h"
 #include "plot/plot.h"
 #include "screen/console.h"
 #include "screen/display.h"
@@ -18,27 +17,6 @@ constexpr std::string_view kPenOrderStart = " Pen Order >>> ";
 constexpr std::string_view PenOrderNote = " Note The Pen Order and then Press Any Key ";
 // Puts the pen away at the end of every plot file.
 constexpr std::string_view kPenAway = "SP0;";
-
-// A line of text built in place, without touching the heap.
-class FixedLine {
- public:
-  FixedLine& operator<<(std::string_view text) {
-    for (char c : text) {
-      if (length_ < text_.size()) text_[length_++] = c;
-    }
-    return *this;
-  }
-  FixedLine& operator<<(int number) {
-    std::array<char, 12> digits{};
-    auto result = std::to_chars(digits.begin(), digits.end(), number);
-    return *this << std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data()));
-  }
-  std::string_view Text() const { return {text_.data(), length_}; }
-
- private:
-  std::array<char, 255> text_{};
-  std::size_t length_ = 0;
-};
 
 // The counters of one plot.
 struct PlotProgress {

@@ -2,35 +2,13 @@
 #include "plot/plot_svg.h"
 
 #include <array>
-#include <charconv>
 
 #include "platform/pc.h"
+#include "plot/fixed_line.h"
 #include "plot/plot_page.h"
 
 namespace rastron {
 namespace {
-
-// One line of the file, built in place.
-class SvgLine {
- public:
-  SvgLine& operator<<(std::string_view text) {
-    for (char c : text) {
-      if (length_ < text_.size()) text_[length_++] = c;
-    }
-    return *this;
-  }
-  // Millimetres to a thousandth.
-  SvgLine& operator<<(double mm) {
-    std::array<char, 32> digits{};
-    auto result = std::to_chars(digits.begin(), digits.end(), mm, std::chars_format::fixed, 3);
-    return *this << std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data()));
-  }
-  std::string_view Text() const { return {text_.data(), length_}; }
-
- private:
-  std::array<char, 256> text_{};
-  std::size_t length_ = 0;
-};
 
 constexpr std::string_view kHeader[] = {
     R"(<?xml version="1.0" encoding="UTF-8"?>)",
@@ -41,7 +19,7 @@ constexpr std::string_view kLayerEnd = "</g>";
 constexpr std::string_view kSvgEnd = "</svg>";
 
 // The ink as #RRGGBB.
-SvgLine& WriteInk(SvgLine& line, int pen) {
+FixedLine& WriteInk(FixedLine& line, int pen) {
   constexpr std::string_view kHex = "0123456789abcdef";
   const std::array<std::uint8_t, 3> ink = PenInk(pen);
   std::array<char, 7> text{'#'};
@@ -54,7 +32,7 @@ SvgLine& WriteInk(SvgLine& line, int pen) {
 
 void WriteLayerStart(int pen) {
   const std::string_view name = PenColorNames[static_cast<std::size_t>(pen)];
-  SvgLine line;
+  FixedLine line;
   line << R"(<g inkscape:groupmode="layer" inkscape:label=")" << name << R"(" id="pen-)" << name
        << R"(" fill="none" stroke=")";
   WriteInk(line, pen) << R"(" stroke-width=")" << kPenWidthMm << R"(" stroke-linecap="round">)";
@@ -62,7 +40,7 @@ void WriteLayerStart(int pen) {
 }
 
 void WriteStroke(PagePoint from, PagePoint to) {
-  SvgLine line;
+  FixedLine line;
   line << R"(<line x1=")" << from.x << R"(" y1=")" << from.y << R"(" x2=")" << to.x << R"(" y2=")" << to.y << R"("/>)";
   pc::WriteTextLine(PlotFile, line.Text());
 }

@@ -36,6 +36,7 @@ struct PlotOutcome {
   std::string pen_order;
 };
 
+// The plot the command line asked for, and what it came to.
 extern PlotRequest ThePlotRequest;
 extern PlotOutcome ThePlotOutcome;
 

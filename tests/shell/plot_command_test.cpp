@@ -13,6 +13,7 @@
 
 #include "gif/fit_reduction.h"
 #include "plot/plot_scene.h"
+#include "support/binary_run.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 
@@ -20,20 +21,6 @@ namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a run of the binary left.
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The files of a directory but the pictures, by name.
 std::map<std::string, std::string> PlotFilesIn(const fs::path& directory) {
