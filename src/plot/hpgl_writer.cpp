@@ -105,7 +105,11 @@ int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes) {
 std::string_view PenOrderLine() { return PenOrderText.Text(); }
 
 void WritePlot() {
-  if (!WritePlotFiles()) return;
+  // A plot file that cannot be created ends the plot, with a word.
+  if (!WritePlotFiles()) {
+    ShowPlotFileError();
+    return;
+  }
   ShowPenOrder();
   pc::ReadKey();
 }
@@ -118,7 +122,7 @@ bool WritePlotFiles() {
     pc::WriteText("...");
     const bool used = PenUsed(static_cast<std::uint8_t>(pen));
     const bool file_full = progress.pens_written > 0 && progress.pens_written % PenCount == 0;
-    // A plot file that cannot be created ends the plot quietly.
+    // A plot file that cannot be created ends the plot.
     if (file_full && used && !ChangePlotFile(progress)) return false;
     if (used) WritePen(pen, progress);
   }

@@ -76,11 +76,14 @@ bool PlotSetup();
 // (the caller keeps to them), with the mode flags set as the dialog sets them.
 void AnswerPlotSetup(int pens, int mode);
 // Creates the first plot file and matches the palette to the pens; false when
-// the plot is abandoned.
+// the file cannot be created and the plot is abandoned.
 bool MatchPens();
+// Tells, for a while, that the plot file FileName cannot be created.
+void ShowPlotFileError();
 // Whether any colour of the picture's palette is drawn with pen.
 bool PenUsed(std::uint8_t pen);
-// Writes the picture pen by pen into the plot files and shows the pen order.
+// Writes the picture pen by pen into the plot files and shows the pen order,
+// or tells that a further plot file cannot be created.
 void WritePlot();
 // Writes the plot files as WritePlot does and builds the pen order's text,
 // without showing it; false when a further plot file could not be created.
