@@ -138,6 +138,10 @@ bool CreateTextFile(TextFile& file, std::string_view name);
 // Writes text and CR LF; a failed write ends the program with error 101,
 // the file under name as it was.
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
+// Writes bytes as they are, with no line end (a picture file); a failed write
+// ends the program with error 101, the file under name as it was.
+void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
+                std::source_location where = std::source_location::current());
 // Writes out, closes and puts the file under its name; a failure ends the
 // program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());

@@ -200,6 +200,27 @@ void RenderEga(const Display& display, Image& image) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of the largest picture the program writes (the plot preview,
+// 1188 by 840), a filter byte before each row, and more than room for what
+// the compression and the PNG chunks can add to them.
+constexpr std::size_t kLargestPngData = 1188 * 840 * 3 + 840;
+// The PNG file being made, encoded in memory before it is written.
+std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{};
+
+// The description of a picture of width by height pixels of red, green, blue.
+png_image RgbPngImage(int width, int height) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGB;
+  return png;
+}
+
+}  // namespace
+
 bool LoadConsoleFont() {
   std::vector<PsfFont> fonts;
   for (const char* path : kFontFiles) {
@@ -249,7 +270,11 @@ bool SavePng(const Image& image, std::string_view path) {
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(image.pixels[i]);
   }
-  return WritePngFile(path, image.width, image.height, rgb);
+  // Snapshots are the front-ends' own and are written apart from the
+  // program's files, which are made one at a time.
+  png_image png = RgbPngImage(image.width, image.height);
+  std::string name(path);
+  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
@@ -257,17 +282,15 @@ bool WritePngFile(std::string_view name, int width, int height, std::span<const 
       rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     return false;
   }
-  // Made as every file the program writes is made.
+  png_image png = RgbPngImage(width, height);
+  png_alloc_size_t size = PngBytes.size();
+  if (png_image_write_to_memory(&png, PngBytes.data(), &size, 0, rgb.data(), 0, nullptr) == 0) return false;
+  // Made and written as every file the program writes.
   TextFile file;
   if (!CreateTextFile(file, name)) return false;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(width);
-  png.height = static_cast<png_uint_32>(height);
-  png.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&png, file.stream, 0, rgb.data(), 0, nullptr) != 0;
+  WriteBytes(file, std::span(PngBytes).first(size));
   Close(file);
-  return written;
+  return true;
 }
 
 }  // namespace rastron::pc
