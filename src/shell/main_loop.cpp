@@ -48,8 +48,9 @@ constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          "
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
 
-void StartUp() {
-  pc::RegisterEgaVgaDriver();
+}  // namespace
+
+void SetAsideBlocks() {
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
   if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
   QuickZoom = pc::MaxAvail() > kZoomBlocksThreshold;
@@ -58,6 +59,13 @@ void StartUp() {
     ZoomBuffer2 = pc::GetMem(kScreenBlockSize);
   }
   HaveZoomBuffers = QuickZoom;
+}
+
+namespace {
+
+void StartUp() {
+  pc::RegisterEgaVgaDriver();
+  SetAsideBlocks();
 }
 
 [[noreturn]] void EndProgram(std::string_view last_words) {

@@ -135,8 +135,7 @@ class Hp2xxTest : public ProgramTest {
   // file against the picture.
   void PlotAndCompare(PlotScene scene, int pens, int mode) {
     for (RgbTriple& c : scene.colours) c = Reduced(c);
-    CurrentScene = &scene;
-    ASSERT_EQ(RunBody(PlotSceneBody, DialogKeys(pens, mode)), kPlotsDone);
+    ASSERT_EQ(RunBody(PlotSceneBody(scene), DialogKeys(pens, mode)), kPlotsDone);
     const std::vector<std::uint8_t> pixels = ScenePixels(scene);
     const std::vector<int> used = UsedPens(scene);
     ASSERT_FALSE(used.empty());
@@ -222,9 +221,9 @@ PlotScene SamplePicture(const std::string& name) {
   return scene;
 }
 
-TEST_F(Hp2xxTest, WorkedExampleSingleStroke) { PlotAndCompare(ExamplePicture(), 6, 0); }
+TEST_F(Hp2xxTest, StripsAndCornerSingleStroke) { PlotAndCompare(StripsAndCornerPicture(), 6, 0); }
 
-TEST_F(Hp2xxTest, WorkedExampleDoubleStroke) { PlotAndCompare(ExamplePicture(), 1, 1); }
+TEST_F(Hp2xxTest, StripsAndCornerOnePenDoubleStroke) { PlotAndCompare(StripsAndCornerPicture(), 1, 1); }
 
 TEST_F(Hp2xxTest, BusyPictureThreePensPerFile) { PlotAndCompare(BusyPicture(), 3, 0); }
 
