@@ -20,44 +20,12 @@
 #include "shell/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/watching_frontend.h"
 
 namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a pause showed when the display was in a graphics mode.
-const std::string kPicture = "[picture]";
-
-// Keeps every screen the program paused on (a timed wait or a key wait),
-// and can do something to the files just before the first key is handed over.
-class WatchingFrontend : public pc::HeadlessFrontend {
- public:
-  void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
-    if (wait_ms != 0 && keys.Empty()) Record(display);
-    if (wait_ms == pc::kWaitForKey && keys.Empty() && before_first_key_ != nullptr) {
-      before_first_key_();
-      before_first_key_ = nullptr;
-    }
-    HeadlessFrontend::Pump(display, keys, wait_ms);
-  }
-  void Record(const pc::Display& display) {
-    if (display.mode != pc::VideoMode::Text) {
-      shown_.push_back(kPicture);
-      return;
-    }
-    std::string screen;
-    for (int row = 0; row < pc::kTextRows; ++row) screen += pc::TextRowUtf8(display, row) + "\n";
-    shown_.push_back(screen);
-  }
-  bool Showed(const std::string& text) const {
-    return std::any_of(shown_.begin(), shown_.end(),
-                       [&](const std::string& s) { return s.find(text) != std::string::npos; });
-  }
-
-  std::vector<std::string> shown_;
-  void (*before_first_key_)() = nullptr;
-};
 
 // The picture most cases start from: 4 by 4 pixels in four colours (white,
 // red, green, white), so that a plot with one pen a file makes two files.
