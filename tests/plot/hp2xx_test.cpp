@@ -14,6 +14,7 @@
 
 #include "plot_scene.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -51,7 +52,7 @@ Bitmap ReadPbm(const std::filesystem::path& path) {
   return bitmap;
 }
 
-bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+bool HaveHp2xx() { return OnPath("hp2xx"); }
 
 // What the plotter has received when it draws a file: later files carry no
 // set-up line and draw in the scale the first file set, so the first file's

@@ -17,20 +17,12 @@
 #include "platform/cp437.h"
 #include "platform/frontends/terminal_colours.h"
 #include "platform/render.h"
+#include "support/shell.h"
 
 namespace rastron::pc {
 namespace {
 
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> chunk{};
-  std::size_t n = 0;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::ShellOutput;
 
 // One cell as tmux reports it: the character and its colours, written as
 // "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
@@ -57,17 +49,28 @@ void ApplySgr(const std::vector<int>& p, PaneCell& state) {
         i += 4;
       }
     };
-    if (v == 0) state = PaneCell{};
-    else if (v == 1) state.bold = true;
-    else if (v == 22) state.bold = false;
-    else if (v >= 30 && v <= 37) state.foreground = "i" + std::to_string(v - 30);
-    else if (v >= 90 && v <= 97) state.foreground = "i" + std::to_string(v - 90 + 8);
-    else if (v == 39) state.foreground.clear();
-    else if (v >= 40 && v <= 47) state.background = "i" + std::to_string(v - 40);
-    else if (v >= 100 && v <= 107) state.background = "i" + std::to_string(v - 100 + 8);
-    else if (v == 49) state.background.clear();
-    else if (v == 38) extended(state.foreground);
-    else if (v == 48) extended(state.background);
+    if (v == 0)
+      state = PaneCell{};
+    else if (v == 1)
+      state.bold = true;
+    else if (v == 22)
+      state.bold = false;
+    else if (v >= 30 && v <= 37)
+      state.foreground = "i" + std::to_string(v - 30);
+    else if (v >= 90 && v <= 97)
+      state.foreground = "i" + std::to_string(v - 90 + 8);
+    else if (v == 39)
+      state.foreground.clear();
+    else if (v >= 40 && v <= 47)
+      state.background = "i" + std::to_string(v - 40);
+    else if (v >= 100 && v <= 107)
+      state.background = "i" + std::to_string(v - 100 + 8);
+    else if (v == 49)
+      state.background.clear();
+    else if (v == 38)
+      extended(state.foreground);
+    else if (v == 48)
+      extended(state.background);
   }
 }
 
@@ -89,9 +92,12 @@ std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
     }
     std::size_t length = 1;
     auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     PaneCell cell = state;
     cell.text = std::string(line.substr(i, length));
     cells.push_back(cell);
@@ -114,7 +120,7 @@ class TerminalTmuxTest : public ::testing::Test {
   }
 
   std::string Tmux(const std::string& args) {
-    return RunShell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    return ShellOutput("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
   // Starts command in a session of columns by rows with TERM=term; when it
@@ -171,7 +177,7 @@ class TerminalTmuxTest : public ::testing::Test {
 
 const std::string kProbe = RASTRON_TERMINAL_PROBE;
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool HaveTmux() { return testing::OnPath("tmux"); }
 
 #define REQUIRE_TMUX() \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
@@ -185,7 +191,8 @@ TEST_F(TerminalTmuxTest, ShowsEveryCharacterOfCodePage437) {
   for (int row = 0; row < 16 && std::getline(lines, line); ++row) {
     SCOPED_TRACE(row);
     std::string expected;
-    for (int column = 0; column < 16; ++column) AppendUtf8(expected, kCp437ToUnicode[static_cast<std::size_t>(row * 16 + column)]);
+    for (int column = 0; column < 16; ++column)
+      AppendUtf8(expected, kCp437ToUnicode[static_cast<std::size_t>(row * 16 + column)]);
     PaneCell state;
     std::vector<PaneCell> cells = ParseLine(line, state);
     ASSERT_GE(cells.size(), 16u);
@@ -208,7 +215,7 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.term);
-    if (RunShell(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
+    if (ShellOutput(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
     Start(kProbe, c.term);
     ASSERT_TRUE(WaitFor("keys:"));
     for (int background = 0; background < 8; ++background) {
@@ -216,7 +223,7 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
       ASSERT_GE(cells.size(), 16u);
       for (int colour = 0; colour < 16; ++colour) {
         if (colour == background) continue;  // drawn as a blank
-        SCOPED_TRACE(testing::Message() << "colour " << colour << " on " << background);
+        SCOPED_TRACE(::testing::Message() << "colour " << colour << " on " << background);
         const PaneCell& cell = cells[static_cast<std::size_t>(colour)];
         EXPECT_EQ(cell.text, "X");
         if (c.scheme == ColourScheme::Direct) {
@@ -268,11 +275,8 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
     const char* exit;
   };
   const Case kCases[] = {
-      {"hang-up", "HUP", "EXIT=129"},
-      {"termination", "TERM", "EXIT=143"},
-      {"quit", "QUIT", "EXIT=131"},
-      {"crash", "SEGV", "EXIT=139"},
-      {"Ctrl+C", "", "EXIT=130"},
+      {"hang-up", "HUP", "EXIT=129"}, {"termination", "TERM", "EXIT=143"}, {"quit", "QUIT", "EXIT=131"},
+      {"crash", "SEGV", "EXIT=139"},  {"Ctrl+C", "", "EXIT=130"},
   };
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
@@ -284,7 +288,7 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
     if (*c.signal == '\0') {
       SendKeys("C-c");
     } else {
-      RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+      ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     }
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
@@ -355,7 +359,6 @@ TEST_F(TerminalTmuxTest, SaysWhyWithoutAUtf8Locale) {
   ASSERT_TRUE(WaitFor("EXIT=1"));
   EXPECT_NE(Screen().find("needs a UTF-8 locale"), std::string::npos);
 }
-
 
 // The colours of the cells of one row, as a set of "foreground/background".
 std::vector<std::string> ColoursOf(const std::vector<PaneCell>& cells) {
@@ -430,8 +433,8 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
 
 // A 1 by 1 GIF file, enough for the list and the information screen.
 void WriteTinyGif(const std::filesystem::path& path) {
-  const unsigned char bytes[] = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const unsigned char bytes[] = {'G', 'I',  'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
+                                 255, 0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -439,14 +442,16 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
   REQUIRE_TMUX();
   // Each name would do something to a terminal if its bytes reached it.
   const char* kNames[] = {
-      "\x1b]0;PWNED\x07.gif",       // set the window title
-      "\x1b[31;42mRED.gif",         // colours
-      "\x1b[2J\x1b[H.gif",          // clear the screen, cursor home
-      "\x1b[?25h\x1b[?1049l.gif",   // show the cursor, leave the alternate screen
-      "\x1b[30;100H@.gif",          // move the cursor off the list
-      "bell\x07\x08\x0d\x0a.gif",   // bell, backspace, carriage return, line feed
-      "\xc2\x9b" "2J csi.gif",      // a C1 control, as valid UTF-8
-      "\x9b" "31m \xff\xfe.gif",    // bytes that are not UTF-8
+      "\x1b]0;PWNED\x07.gif",      // set the window title
+      "\x1b[31;42mRED.gif",        // colours
+      "\x1b[2J\x1b[H.gif",         // clear the screen, cursor home
+      "\x1b[?25h\x1b[?1049l.gif",  // show the cursor, leave the alternate screen
+      "\x1b[30;100H@.gif",         // move the cursor off the list
+      "bell\x07\x08\x0d\x0a.gif",  // bell, backspace, carriage return, line feed
+      "\xc2\x9b"
+      "2J csi.gif",  // a C1 control, as valid UTF-8
+      "\x9b"
+      "31m \xff\xfe.gif",  // bytes that are not UTF-8
   };
   for (const char* name : kNames) WriteTinyGif(directory_ / name);
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "tmux-256color", 100, 30);
@@ -470,9 +475,10 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
     std::vector<PaneCell> cells = Cells(row);
     ASSERT_GE(cells.size(), static_cast<std::size_t>(kLeft + 80)) << row;
     for (int column = kLeft; column < kLeft + 80; ++column) {
-      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
       const std::string& background = cells[static_cast<std::size_t>(column)].background;
-      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) || background == "i" + std::to_string(AnsiColour(5)))
+      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) ||
+                  background == "i" + std::to_string(AnsiColour(5)))
           << background;
     }
   }
@@ -520,16 +526,13 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     const char* exit;
   };
   const Case kCases[] = {
-      {"interrupt at the list", "INT", false, "EXIT=130"},
-      {"termination at the list", "TERM", false, "EXIT=143"},
-      {"hang-up at the list", "HUP", false, "EXIT=129"},
-      {"quit at the list", "QUIT", false, "EXIT=131"},
-      {"interrupt at the picture", "INT", true, "EXIT=130"},
-      {"termination at the picture", "TERM", true, "EXIT=143"},
-      {"hang-up at the picture", "HUP", true, "EXIT=129"},
-      {"quit at the picture", "QUIT", true, "EXIT=131"},
+      {"interrupt at the list", "INT", false, "EXIT=130"},   {"termination at the list", "TERM", false, "EXIT=143"},
+      {"hang-up at the list", "HUP", false, "EXIT=129"},     {"quit at the list", "QUIT", false, "EXIT=131"},
+      {"interrupt at the picture", "INT", true, "EXIT=130"}, {"termination at the picture", "TERM", true, "EXIT=143"},
+      {"hang-up at the picture", "HUP", true, "EXIT=129"},   {"quit at the picture", "QUIT", true, "EXIT=131"},
   };
-  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF",
+                             directory_ / "RINGS.GIF");
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -545,7 +548,7 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
       }
       ASSERT_EQ(Screen().find("Image Size"), std::string::npos) << "the picture never came";
     }
-    RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+    ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
     EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;
