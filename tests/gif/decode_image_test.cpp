@@ -64,9 +64,9 @@ TEST_F(DecodeImageTest, RowsComeInTheOrderOfTheirPasses) {
 }
 
 TEST_F(DecodeImageTest, APictureIsPlacedTopLeftWithEveryRowItsWidthWhateverItsLeftPosition) {
-  RasterGif g = CodedPicture(3, 2, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}, {5, 4}});
+  GifParts g = CodedPicture(3, 2, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}, {5, 4}});
   g.left = 100;
-  WriteFile(kPictureFile, BuildRasterGif(g));
+  WriteFile(kPictureFile, BuildGifFile(g));
   ASSERT_EQ(RunBody(ReadAndDecode), 0);
   const auto& frame = pc::CurrentDisplay().video_memory;
   EXPECT_EQ(std::vector<std::uint8_t>(frame.begin(), frame.begin() + 4), (std::vector<std::uint8_t>{1, 2, 3, 0}));

@@ -128,10 +128,10 @@ TEST_F(GifReaderTest, ColourCountPaletteAndMarkers) {
 }
 
 TEST_F(GifReaderTest, ExtensionsAreSkippedAndALocalTableIsThePicturesColours) {
-  RasterGif g = CodedPicture(7, 3, 2, {{4, 3}, {1, 3}, {5, 3}});
+  GifParts g = CodedPicture(7, 3, 2, {{4, 3}, {1, 3}, {5, 3}});
   // A graphic control extension and a comment of two sub-blocks.
   g.extensions = {0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x21, 0xFE, 2, 'h', 'i', 1, '!', 0};
-  std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  std::vector<std::uint8_t> bytes = BuildGifFile(g);
   // The image gets a local table of 4 colours (size bits 1), all (200, 100, 40).
   std::size_t descriptor = 13 + 768 + g.extensions.size();
   bytes[descriptor + 9] = 0x81;
@@ -152,8 +152,8 @@ TEST_F(GifReaderTest, ExtensionsAreSkippedAndALocalTableIsThePicturesColours) {
 }
 
 TEST_F(GifReaderTest, WithoutColourTablesThePictureGetsGreysFromBlackToWhite) {
-  RasterGif g = CodedPicture(4, 1, 4, {{16, 5}, {15, 5}, {17, 5}});
-  std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  GifParts g = CodedPicture(4, 1, 4, {{16, 5}, {15, 5}, {17, 5}});
+  std::vector<std::uint8_t> bytes = BuildGifFile(g);
   bytes[10] = 0x00;  // no global table: 2 colours by the size bits, 16 by the code size
   bytes.erase(bytes.begin() + 13, bytes.begin() + 13 + 768);
   Read(bytes);
@@ -185,7 +185,7 @@ TEST_F(GifReaderTest, RefusedImagesAndTheirMessages) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Read(BuildRasterGif(CodedPicture(c.width, c.height, c.min_code_size, {})));
+    Read(BuildGifFile(CodedPicture(c.width, c.height, c.min_code_size, {})));
     EXPECT_EQ(verdict_, c.verdict);
     EXPECT_EQ(RefusalMessage(verdict_), c.message);
     if (c.verdict != ImageVerdict::Readable) {

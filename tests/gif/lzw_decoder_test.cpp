@@ -18,14 +18,14 @@ namespace {
 class LzwDecoderTest : public ProgramTest {
  protected:
   // Decodes the file and returns the framebuffer's picture area.
-  std::vector<std::uint8_t> Decode(const RasterGif& g) {
-    WriteFile(kPictureFile, BuildRasterGif(g));
+  std::vector<std::uint8_t> Decode(const GifParts& g) {
+    WriteFile(kPictureFile, BuildGifFile(g));
     EXPECT_EQ(RunBody(ReadAndDecode), 0);
     return ShownPixels(g.width, g.height).pixels;
   }
   // What the step-by-step decoder and cursor give for the same file.
-  static std::vector<std::uint8_t> Literally(const RasterGif& g, LiteralResult* result = nullptr) {
-    std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  static std::vector<std::uint8_t> Literally(const GifParts& g, LiteralResult* result = nullptr) {
+    std::vector<std::uint8_t> bytes = BuildGifFile(g);
     LiteralResult literal = DecodeLiterally(bytes, 13 + 768 + g.extensions.size() + 10);
     if (result != nullptr) *result = literal;
     return PlaceLiterally(literal.stream, g.width, g.height, g.interlaced);
@@ -35,7 +35,7 @@ class LzwDecoderTest : public ProgramTest {
 TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
   struct Case {
     const char* name;
-    RasterGif gif;
+    GifParts gif;
     std::vector<std::uint8_t> first_pixels;  // the top row, as expected
   };
   const std::vector<Case> kCases = {
@@ -67,7 +67,7 @@ TEST_F(LzwDecoderTest, MinimumCodeSizeEightGrowsToTwelveBitsAndResetsWithoutClea
   // 256 roots, then codes that each lengthen the table by one: the width is
   // 9 bits to entry 511, 10 to 1023, 11 to 2047, 12 to 4095, then the table
   // starts afresh at 12 bits and the codes go on.
-  RasterGif g = CodedPicture(320, 200, 8, {{256, 9}});
+  GifParts g = CodedPicture(320, 200, 8, {{256, 9}});
   unsigned top = 257, width = 9;
   for (int k = 0; k < 5000; ++k) {
     g.codes.push_back({static_cast<unsigned>(k * 7 % 256), static_cast<int>(width)});
@@ -90,7 +90,7 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     int min_code_size = 2 + static_cast<int>(random() % 7);
-    RasterGif g = CodedPicture(320, 200, min_code_size, {{1u << min_code_size, min_code_size + 1}},
+    GifParts g = CodedPicture(320, 200, min_code_size, {{1u << min_code_size, min_code_size + 1}},
                                1 + static_cast<int>(random() % 255));
     g.interlaced = round % 3 == 0;
     unsigned width = static_cast<unsigned>(min_code_size) + 1;
@@ -107,7 +107,7 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
 TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDrawn) {
   // Undefined code 7 makes OldCode 7; the next code then makes entry 7 with
   // itself as prefix, and code 7 can never reach a root.
-  RasterGif g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
+  GifParts g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
   std::vector<std::uint8_t> shown = Decode(g);
   EXPECT_EQ(last_exit_.code, 0);
   EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 5), (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
@@ -115,7 +115,7 @@ TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDraw
 }
 
 TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
   bytes.resize(bytes.size() - 3);  // the data byte's block, its end and the trailer
   bytes.back() = 9;                // a block longer than what follows
   WriteFile(kPictureFile, bytes);
@@ -123,7 +123,7 @@ TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
 }
 
 TEST_F(LzwDecoderTest, AFirstSubBlockOfLengthZeroDrawsNothing) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {}));
   WriteFile(kPictureFile, bytes);
   EXPECT_EQ(RunBody(ReadAndDecode), 0);
   EXPECT_EQ(ShownPixels(8, 8).pixels, std::vector<std::uint8_t>(64, 0));

@@ -59,7 +59,7 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
 // A picture of width by height (each as stored, 0 to 65535) whose raster is
 // a few codes of minimum code size 2: Clear, two pixels, End.
 std::vector<std::uint8_t> SizedPicture(int width, int height) {
-  return BuildRasterGif(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+  return BuildGifFile(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
 }
 
 void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -177,7 +177,7 @@ const Case kCases[] = {
     // the third 7 (now 4 bits wide) walks a chain that never ends.
     {"a code stream whose chain loops",
      [] {
-       Put("A.GIF", BuildRasterGif(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
+       Put("A.GIF", BuildGifFile(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(4, 4); }},
@@ -186,7 +186,7 @@ const Case kCases[] = {
        std::vector<Code> codes;
        for (int i = 0; i < 40; ++i) codes.insert(codes.end(), {{4, 3}, {static_cast<unsigned>(1 + i % 3), 3}});
        codes.push_back({5, 3});
-       Put("A.GIF", BuildRasterGif(CodedPicture(2, 2, 2, codes)));
+       Put("A.GIF", BuildGifFile(CodedPicture(2, 2, 2, codes)));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(2, 2); }},
