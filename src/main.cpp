@@ -1,11 +1,16 @@
-// The program's entry: picks a front-end and runs RASTRON on it.
+// The program's entry: reads the command line, picks a front-end and runs
+// RASTRON on it.
 #include <cstdio>
+#include <span>
 
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
+#include "shell/command_line.h"
 #include "shell/main_loop.h"
 
-int main() {
+int main(int argc, char** argv) {
+  rastron::Invocation run;
+  if (auto status = rastron::StartFromCommandLine(std::span<char* const>(argv + 1, argv + argc), run)) return *status;
   std::string why;
   auto frontend = rastron::pc::ChooseFrontend(why);
   if (frontend == nullptr) {

@@ -92,6 +92,9 @@ class Frontend {
   virtual std::int64_t Now() = 0;
   // The speaker: a square wave of hertz, or silence for 0.
   virtual void Speaker(int hertz) = 0;
+  // After Close: why something it had to write could not be written; empty
+  // when all was.
+  virtual std::string_view CloseFailure() const { return {}; }
 };
 
 constexpr int kWaitForKey = -1;
@@ -113,6 +116,9 @@ Frontend* AttachedFrontend();
 void ResetMachine();
 // Sets the memory the heap starts with (bytes).
 void SetFreeMemory(std::int32_t bytes);
+// Reads a number of bytes of free memory as RASTRON_FREE_MEMORY gives it:
+// decimal digits, 0 to 2147483647. False, bytes untouched, for anything else.
+bool ParseFreeMemory(std::string_view text, std::int32_t& bytes);
 
 // Runs program on frontend: the machine reset, the front-end opened, the
 // program's end caught and the front-end closed. Returns the exit code.

@@ -127,13 +127,12 @@ void EnterTextMode() {
   TheDisplay.cursor_row = 0;
 }
 
+// The free memory RASTRON_FREE_MEMORY asks for, else the default.
 std::int32_t FreeMemoryFromEnvironment() {
   const char* setting = std::getenv("RASTRON_FREE_MEMORY");
-  if (setting == nullptr || *setting == '\0') return kDefaultFreeMemory;
-  char* end = nullptr;
-  long long bytes = std::strtoll(setting, &end, 10);
-  if (end == setting || bytes < 0) return kDefaultFreeMemory;
-  return static_cast<std::int32_t>(std::min<long long>(bytes, 0x7FFFFFFF));
+  std::int32_t bytes = kDefaultFreeMemory;
+  if (setting != nullptr) ParseFreeMemory(setting, bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -164,6 +163,16 @@ void ResetMachine() {
 }
 
 void SetFreeMemory(std::int32_t bytes) { FreeMemory = bytes; }
+
+bool ParseFreeMemory(std::string_view text, std::int32_t& bytes) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc{} || end != text.data() + text.size()) {
+    return false;
+  }
+  bytes = value;
+  return true;
+}
 
 std::string TextRowUtf8(const Display& display, int row) {
   std::string line;

@@ -6,6 +6,12 @@
 #include "platform/render.h"
 
 namespace rastron::pc {
+namespace {
+
+// Status of a run whose end could not be written out.
+constexpr int kCloseFailureStatus = 1;
+
+}  // namespace
 
 int RunProgram(Frontend& frontend, int (*program)()) {
   std::string why;
@@ -32,6 +38,10 @@ int RunOpenedProgram(Frontend& frontend, int (*program)()) {
   frontend.Speaker(0);
   frontend.Close(CurrentDisplay(), end.final_words);
   AttachFrontend(nullptr);
+  if (std::string_view failure = frontend.CloseFailure(); !failure.empty()) {
+    std::fprintf(stderr, "rastron: %.*s\n", static_cast<int>(failure.size()), failure.data());
+    if (end.code == 0) end.code = kCloseFailureStatus;
+  }
   return end.code;
 }
 

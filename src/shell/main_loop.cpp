@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
@@ -47,6 +48,9 @@ constexpr char kCellSeparator = static_cast<char>(0xDD);
 constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
+
+// The file the first round opens without the file list; empty for none.
+std::string StartFileName;
 
 }  // namespace
 
@@ -188,7 +192,12 @@ void AbortPicture(std::string_view reason) {
 // One picture: chosen, opened, described, decoded and looked at.
 void ShowOnePicture() {
   SetCursorVisible(false);
-  if (!SelectFile()) EndProgram({});
+  if (!StartFileName.empty()) {
+    FileName = StartFileName;
+    StartFileName.clear();
+  } else if (!SelectFile()) {
+    EndProgram({});
+  }
   if (!OpenGifFile()) EndProgram("File open error...");
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
@@ -218,6 +227,8 @@ void ShowOnePicture() {
   QuickZoom = HaveZoomBuffers;
   pc::CloseGraph();
 }
+
+void OpenAtStart(std::string_view name) { StartFileName = name; }
 
 int RastronMain() {
   ResetProgramState();

@@ -1,12 +1,19 @@
 // The table of front-ends and the choice among them.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 
 namespace rastron::pc {
+
+// The front-ends RASTRON_FRONTEND can name, in the order they are tried.
+constexpr std::array<std::string_view, 3> kFrontendNames{"window", "terminal", "headless"};
+// The ways RASTRON_GRAPHICS can ask a terminal to draw pictures.
+constexpr std::array<std::string_view, 4> kGraphicsNames{"kitty", "sixel", "iterm2", "symbols"};
 
 // Each maker gives its front-end, or nothing when it is not built in.
 std::unique_ptr<Frontend> MakeWindowFrontend();
@@ -17,5 +24,8 @@ std::unique_ptr<Frontend> MakeHeadlessFrontend();
 // suits this session and opens; it comes back open. Nothing, with the reason
 // in why, when none does.
 std::unique_ptr<Frontend> ChooseFrontend(std::string& why);
+
+// Whether the headless front-end can write its snapshots into directory.
+bool CanSnapshotInto(std::string_view directory);
 
 }  // namespace rastron::pc

@@ -3,7 +3,9 @@
 #include "platform/frontends/headless.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/render.h"
 
@@ -16,6 +18,7 @@ bool HeadlessFrontend::Open(std::string& /*why*/) {
 
 void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
   final_words_ = final_words;
+  close_failure_.clear();
   if (print_screen_ && display.mode == VideoMode::Text) {
     int last = kTextRows - 1;
     while (last > 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
@@ -26,7 +29,9 @@ void HeadlessFrontend::Close(const Display& display, std::string_view final_word
     }
   }
   if (print_screen_ && !final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
-  std::fflush(stdout);
+  if (print_screen_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    close_failure_ = std::string("the last screen could not be written to standard output: ") + std::strerror(errno);
+  }
 }
 
 bool HeadlessFrontend::NextScriptedCode(std::uint8_t& code) {

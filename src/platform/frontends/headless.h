@@ -28,6 +28,7 @@ class HeadlessFrontend : public Frontend {
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override { return clock_ms_; }
   void Speaker(int hertz) override;
+  std::string_view CloseFailure() const override { return close_failure_; }
 
   // Keys handed over one at a time, each when the program waits for a key.
   void Script(std::string_view codes) { script_.insert(script_.end(), codes.begin(), codes.end()); }
@@ -61,6 +62,7 @@ class HeadlessFrontend : public Frontend {
   bool print_screen_ = false;
   std::string snapshot_directory_;
   std::string final_words_;
+  std::string close_failure_;
   std::int64_t clock_ms_ = 0;
   int tone_hertz_ = 0;
   std::int64_t tone_start_ = 0;

@@ -1,4 +1,5 @@
 // The ordered table of front-ends and the environment override.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,12 +35,18 @@ struct FrontendEntry {
 };
 
 constexpr std::array<FrontendEntry, 3> kFrontends{{
-    {"window", MakeWindowFrontend, DesktopDisplayAvailable},
-    {"terminal", MakeTerminalFrontend, TerminalAvailable},
-    {"headless", MakeHeadlessFrontend, NoTerminal},
+    {kFrontendNames[0], MakeWindowFrontend, DesktopDisplayAvailable},
+    {kFrontendNames[1], MakeTerminalFrontend, TerminalAvailable},
+    {kFrontendNames[2], MakeHeadlessFrontend, NoTerminal},
 }};
 
 }  // namespace
+
+bool CanSnapshotInto(std::string_view directory) {
+  std::string path(directory);
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend() {
   auto frontend = std::make_unique<HeadlessFrontend>();

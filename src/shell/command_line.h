@@ -1,0 +1,46 @@
+// The command line and the settings: what a run was asked for, checked before
+// any screen is taken.
+//
+// An option is one entry of kOptions in command_line.cpp: its name ("--fit"),
+// the name of its value for an option that takes one ("FILE", given as
+// "--plot FILE" or "--plot=FILE"; empty for none), the line --help shows,
+// and the function that applies it to the Invocation. That function gives
+// OptionResult::Go to go on reading, Done to end at once with status 0 (it
+// has printed what was asked, as --help does), or Refused with the reason in
+// why (one line, without the program's name), which ends with status 2. Add
+// a field to Invocation for what the option asks for.
+//
+// A setting is one entry of kSettings: the variable's name, what it accepts
+// (for --help and for the error), and either the list of words it accepts
+// (choices, as for RASTRON_FRONTEND) or a function that tells a valid value.
+// A setting that is unset or empty is not checked; the part of the program
+// that uses it reads it from the environment as before.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rastron {
+
+// What the command line asked for.
+struct Invocation {
+  // The directory or file named, empty for none.
+  std::string path;
+};
+
+// What applying an option leads to.
+enum class OptionResult { Go, Done, Refused };
+
+// Reads the arguments after the program's name, checks the settings and the
+// path, and makes the start ready: the named directory (or the file's) is
+// made current and a named file is handed to the main loop to open at once.
+// Gives the status to end with at once (after --help, --version or an error,
+// which has been written to standard error), or nothing to go on with the run.
+std::optional<int> StartFromCommandLine(std::span<char* const> arguments, Invocation& run);
+
+// The usage that --help prints.
+std::string UsageText();
+
+}  // namespace rastron
