@@ -40,10 +40,6 @@ std::int32_t FreeMemory = kDefaultFreeMemory;
 std::array<std::uint8_t, kArenaSize> Arena{};
 std::size_t ArenaUsed = 0;
 
-// The EGA's palette registers after a mode set: the 16 text colours.
-constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
 // Height in pixels of each graph mode of the 16-colour driver.
 constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
 
@@ -94,10 +90,10 @@ void Pump(int wait_ms) { Front().Pump(TheDisplay, Keys, wait_ms); }
 void LoadDefaultColorRegisters() {
   auto& reg = TheDisplay.colour_registers;
   for (int i = 0; i < 16; ++i) {
-    int code = kDefaultEgaPalette[static_cast<std::size_t>(i)];
-    reg[i * 3 + 0] = static_cast<std::uint8_t>(((code >> 2) & 1) * 42 + ((code >> 5) & 1) * 21);
-    reg[i * 3 + 1] = static_cast<std::uint8_t>(((code >> 1) & 1) * 42 + ((code >> 4) & 1) * 21);
-    reg[i * 3 + 2] = static_cast<std::uint8_t>((code & 1) * 42 + ((code >> 3) & 1) * 21);
+    const std::uint8_t code = kDefaultEgaPalette[static_cast<std::size_t>(i)];
+    reg[i * 3 + 0] = EgaLevel(code, EgaComponent::Red);
+    reg[i * 3 + 1] = EgaLevel(code, EgaComponent::Green);
+    reg[i * 3 + 2] = EgaLevel(code, EgaComponent::Blue);
   }
   for (int i = 16; i < 32; ++i) {
     auto grey = static_cast<std::uint8_t>((i - 16) * 63 / 15);

@@ -61,10 +61,9 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
 
 // Decodes one UTF-8 character of a PSF2 table at `at`, moving past it.
 char32_t NextUtf8(const std::vector<std::uint8_t>& d, std::size_t& at) {
-  std::uint8_t b = d[at++];
-  int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-  for (int i = 0; i < extra && at < d.size(); ++i) c = (c << 6) | (d[at++] & 0x3F);
+  std::size_t length = 1;
+  char32_t c = DecodeUtf8({reinterpret_cast<const char*>(d.data()), d.size()}, at, length);
+  at += length;
   return c;
 }
 
@@ -118,12 +117,6 @@ bool FindGlyph(const PsfFont& font, char32_t c, std::array<std::uint8_t, kGlyphH
   return false;
 }
 
-// The standard colours of the text mode, on the 6-bit DAC scale.
-constexpr std::array<std::array<std::uint8_t, 3>, 16> kTextColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-}};
-
 std::uint32_t Rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return (static_cast<std::uint32_t>(Widen6(r)) << 16) | (Widen6(g) << 8) | Widen6(b);
 }
@@ -148,14 +141,16 @@ void RenderText(const Display& display, Image& image, bool cursor_on) {
       std::uint32_t fg = TextColourRgb(cell.attribute & 15), bg = TextColourRgb((cell.attribute >> 4) & 7);
       const auto& glyph = Glyphs[cell.code];
       for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint32_t* out = &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
+        std::uint32_t* out =
+            &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
         for (int x = 0; x < kGlyphWidth; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
       }
     }
   }
   if (!cursor_on || !display.CursorVisible()) return;
   auto [first, last] = CursorLines(display.cursor_shape);
-  const TextCell& under = display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
+  const TextCell& under =
+      display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
   std::uint32_t colour = TextColourRgb(under.attribute & 15);
   for (int y = first; y <= last; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
@@ -207,15 +202,12 @@ bool LoadConsoleFont() {
 const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::uint32_t TextColourRgb(int colour) {
-  const auto& c = kTextColours[static_cast<std::size_t>(colour & 15)];
-  return Rgb6(c[0], c[1], c[2]);
+  return EgaCodeRgb(kDefaultEgaPalette[static_cast<std::size_t>(colour & 15)]);
 }
 
 std::uint32_t EgaCodeRgb(std::uint8_t code) {
-  auto component = [code](int primary, int secondary) {
-    return static_cast<std::uint8_t>(((code >> primary) & 1) * 42 + ((code >> secondary) & 1) * 21);
-  };
-  return Rgb6(component(2, 5), component(1, 4), component(0, 3));
+  return Rgb6(EgaLevel(code, EgaComponent::Red), EgaLevel(code, EgaComponent::Green),
+              EgaLevel(code, EgaComponent::Blue));
 }
 
 void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
