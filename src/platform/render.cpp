@@ -218,20 +218,48 @@ void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
   }
 }
 
-bool SavePng(const Image& image, std::string_view path) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width * image.height * 3));
-  for (int i = 0; i < image.width * image.height; ++i) {
+void PackRgb(const Image& image, std::span<std::uint8_t> rgb) {
+  const auto count = static_cast<std::size_t>(image.width * image.height);
+  for (std::size_t i = 0; i < count; ++i) {
     rgb[i * 3] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(image.pixels[i]);
   }
+}
+
+namespace {
+
+// libpng's description of an RGB picture of width by height pixels.
+png_image RgbPngImage(int width, int height) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  std::string name(path);
-  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  return png;
+}
+
+// The red, green, blue bytes of the largest picture the renderer draws.
+std::array<std::uint8_t, kEgaWidth * kEgaMaxHeight * 3> SnapshotRgb{};
+
+}  // namespace
+
+bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
+  png_image png = RgbPngImage(width, height);
+  const std::string name(path);
+  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
+}
+
+std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out) {
+  png_image png = RgbPngImage(width, height);
+  png_alloc_size_t size = out.size();
+  if (png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), width * 3, nullptr) == 0) return 0;
+  return size;
+}
+
+bool SavePng(const Image& image, std::string_view path) {
+  PackRgb(image, SnapshotRgb);
+  return WriteRgbPng(SnapshotRgb, image.width, image.height, path);
 }
 
 }  // namespace rastron::pc
