@@ -7,13 +7,13 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the front-ends need.
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	libpng-dev zlib1g-dev libncurses-dev libchafa-dev libsdl2-dev libgif-dev \
-	console-setup-linux dpkg-dev clang-16 libclang-rt-16-dev tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil
+	console-setup-linux dpkg-dev clang-16 libclang-rt-16-dev clang-format-14 tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps configure clean install package man
+.PHONY: all build run test deps configure clean install package man format format-check
 
 all: build
 
@@ -44,6 +44,17 @@ install: build
 
 package: build
 	cd $(BUILD) && cpack
+
+# The C++ sources formatted by .clang-format with this clang-format, the one
+# Debian 12 ships; format-check fails on any line it would change.
+CLANG_FORMAT := clang-format-14
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format: deps
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check: deps
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 # The manual page is kept generated in the repository; this remakes it.
 man:

@@ -85,7 +85,8 @@ double TimeGiflib(const std::string& path, std::vector<GifPixelType>& raster) {
       int passes = gif->Image.Interlace ? 4 : 1;
       for (int pass = 0; pass < passes; ++pass) {
         int first = passes == 1 ? 0 : kFirstRow[pass], step = passes == 1 ? 1 : kRowStep[pass];
-        for (int y = first; y < height; y += step) DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * width, width);
+        for (int y = first; y < height; y += step)
+          DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * width, width);
       }
       done = true;
     } else {

@@ -51,10 +51,8 @@ std::array<char, 1 << 12> WriteBuffer{};
 int DosCodeOf(int error) {
   switch (error) {
     case EACCES:
-    case EPERM:
-      return kDosAccessDenied;
-    default:
-      return kDosPathNotFound;
+    case EPERM: return kDosAccessDenied;
+    default: return kDosPathNotFound;
   }
 }
 

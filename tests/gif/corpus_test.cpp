@@ -104,7 +104,8 @@ TEST_F(CorpusTest, EveryPictureShowsGiflibsIndices) {
         std::uint8_t want = expected[static_cast<std::size_t>(y) * oracle.width + x];
         if (shown.four_bits) want &= 15;
         std::uint8_t got = shown.pixels[static_cast<std::size_t>(y) * shown.width + x];
-        if (got != want && wrong++ < 5) ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << int(got) << " not " << int(want);
+        if (got != want && wrong++ < 5)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << int(got) << " not " << int(want);
       }
     }
     EXPECT_EQ(wrong, 0);

@@ -96,7 +96,8 @@ inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std:
     } else if (code <= table_top) {
       output(code);
       if (chain_broken) break;
-      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(first_char);
+      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code),
+                   suffix[table_top] = static_cast<std::uint16_t>(first_char);
       old_code = code;
     } else {
       output(old_code);
@@ -104,7 +105,8 @@ inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std:
       unsigned k = first_char;
       output(k);
       if (chain_broken) break;
-      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(k);
+      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code),
+                   suffix[table_top] = static_cast<std::uint16_t>(k);
       old_code = code;
     }
     if (table_top == max_code) {

@@ -39,20 +39,30 @@ TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
     std::vector<std::uint8_t> first_pixels;  // the top row, as expected
   };
   const std::vector<Case> kCases = {
-      {"roots after a Clear", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}), {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"Clear after Clear outputs nothing", CodedPicture(8, 1, 2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}), {1, 0, 0, 0, 0, 0, 0, 0}},
-      {"End after Clear ends without output", CodedPicture(8, 1, 2, {{4, 3}, {5, 3}, {1, 3}}), {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"roots after a Clear",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}),
+       {1, 2, 3, 0, 0, 0, 0, 0}},
+      {"Clear after Clear outputs nothing",
+       CodedPicture(8, 1, 2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}),
+       {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"End after Clear ends without output",
+       CodedPicture(8, 1, 2, {{4, 3}, {5, 3}, {1, 3}}),
+       {0, 0, 0, 0, 0, 0, 0, 0}},
       // 1, then code 6 = TableTop + 1: the string 1 1, and it becomes entry 6.
       {"code TableTop + 1", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 3}}), {1, 1, 1, 1, 1, 0, 0, 0}},
       // 2, then code 7 while TableTop is 5: 2 and its own first colour.
       {"code far above TableTop", CodedPicture(8, 1, 2, {{4, 3}, {2, 3}, {7, 3}, {5, 3}}), {2, 2, 2, 0, 0, 0, 0, 0}},
       // Width grows to 4 bits once entry 7 is made (after the third code).
-      {"growth from 3 to 4 bits", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {2, 4}, {5, 4}}), {1, 2, 3, 2, 0, 0, 0, 0}},
+      {"growth from 3 to 4 bits",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {2, 4}, {5, 4}}),
+       {1, 2, 3, 2, 0, 0, 0, 0}},
       // Without an End code the last code ends with the last bit and is dropped.
       {"last code dropped", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}), {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"last code kept before an End code", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}),
+      {"last code kept before an End code",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}),
        {1, 2, 3, 1, 0, 0, 0, 0}},
-      {"code across sub-blocks", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}, 1),
+      {"code across sub-blocks",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}, 1),
        {1, 2, 3, 1, 0, 0, 0, 0}},
   };
   for (const Case& c : kCases) {
@@ -72,7 +82,10 @@ TEST_F(LzwDecoderTest, MinimumCodeSizeEightGrowsToTwelveBitsAndResetsWithoutClea
   for (int k = 0; k < 5000; ++k) {
     g.codes.push_back({static_cast<unsigned>(k * 7 % 256), static_cast<int>(width)});
     if (k > 0 && ++top == (1u << width) - 1) {
-      if (width < 12) ++width; else top = 257;
+      if (width < 12)
+        ++width;
+      else
+        top = 257;
     }
   }
   g.codes.push_back({257, static_cast<int>(width)});
@@ -91,7 +104,7 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
     SCOPED_TRACE(round);
     int min_code_size = 2 + static_cast<int>(random() % 7);
     GifParts g = CodedPicture(320, 200, min_code_size, {{1u << min_code_size, min_code_size + 1}},
-                               1 + static_cast<int>(random() % 255));
+                              1 + static_cast<int>(random() % 255));
     g.interlaced = round % 3 == 0;
     unsigned width = static_cast<unsigned>(min_code_size) + 1;
     for (int k = 0; k < 3000; ++k) {

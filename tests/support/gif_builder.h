@@ -17,8 +17,8 @@ struct Code {
 struct GifParts {
   int width = 1;
   int height = 1;
-  int table_bits = 1;                    // a global colour table of 2 to the power bits entries
-  std::vector<std::uint8_t> colours;     // red, green, blue, 0 to 255; entries left out are black
+  int table_bits = 1;                 // a global colour table of 2 to the power bits entries
+  std::vector<std::uint8_t> colours;  // red, green, blue, 0 to 255; entries left out are black
   std::uint8_t background = 0;
   std::vector<std::uint8_t> extensions;  // bytes between the colour table and the image
   int left = 0;
@@ -34,7 +34,7 @@ std::vector<std::uint8_t> BuildGifFile(const GifParts& parts);
 struct GifPicture {
   int width = 1;
   int height = 1;
-  int bits_per_pixel = 1;  // colour table of 2 to the power bits entries
+  int bits_per_pixel = 1;             // colour table of 2 to the power bits entries
   std::vector<std::uint8_t> colours;  // red, green, blue, 0 to 255
   std::vector<std::uint8_t> pixels;   // width * height indices, row by row
   bool interlaced = false;
