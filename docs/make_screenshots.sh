@@ -55,7 +55,7 @@ for n, path in enumerate(sorted(glob.glob(os.path.join(work, "SUNSET.RX*")))):
             lines.append(line)
 open(os.path.join(work, "all.hpgl"), "w").write("\n".join(lines) + "\nSP0;\n")
 PY
-# hp2xx draws the full page upright, with pens of 0.4 mm.
-(cd "$work" && hp2xx -q -m png -c 12345671 -p 44444444 -d 75 -f plot.png all.hpgl)
+# hp2xx draws a plotter's landscape page of 10000 by 7200 units, with pens of 0.4 mm.
+(cd "$work" && hp2xx -q -m png -t -H 7200 -W 10000 -c 12345671 -p 44444444 -d 75 -f plot.png all.hpgl)
 convert "$work/plot.png" -background white -flatten -strip -define png:exclude-chunks=date,time "$out/plot.png"
 echo "screenshots in $out"

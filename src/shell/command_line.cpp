@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -24,6 +26,8 @@ namespace fs = std::filesystem;
 
 // Status of a run ended by a bad argument or setting.
 constexpr int kUsageStatus = 2;
+// Status of a run whose output could not be written.
+constexpr int kOutputFailureStatus = 1;
 // Where the meanings begin in the lines of --help.
 constexpr std::size_t kHelpColumn = 23;
 
@@ -135,7 +139,10 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   std::string why;
   switch (option->apply(run, value, why)) {
     case OptionResult::Go: return std::nullopt;
-    case OptionResult::Done: return std::fflush(stdout) == 0 ? 0 : 1;
+    case OptionResult::Done:
+      if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+      std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
+      return kOutputFailureStatus;
     case OptionResult::Refused: return Refuse(why);
   }
   return std::nullopt;
@@ -191,7 +198,8 @@ std::optional<int> PrepareStart(const Invocation& run) {
   fs::path path(run.path);
   std::error_code error;
   fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) return Refuse(run.path + ": no such file or directory");
+  if (status.type() == fs::file_type::not_found) return Refuse(run.path + ": no such file or directory");
+  if (error) return Refuse(run.path + ": " + Reason(error));
   if (fs::is_directory(status)) return StartInDirectory(path);
   if (!fs::is_regular_file(status)) return Refuse(run.path + ": neither a file nor a directory");
   return StartWithFile(path);

@@ -124,20 +124,21 @@ TEST_F(ScanTest, OutcomesOfADirectoryWithoutMatchesAndOfOneThatIsGone) {
   EXPECT_EQ(scan_.outcome, ScanOutcome::OtherFailure);
 }
 
-TEST_F(ScanTest, EightyNamesAreAllListedAndOfEightyOneTheFirstEightyFound) {
+TEST_F(ScanTest, OfMoreThanEightyNamesTheFirstEightyInSortOrderAreListed) {
   for (const std::string& name : Numbered(80)) MakeFile(name);
   Scan();
   EXPECT_EQ(scan_.names, Numbered(80));
 
-  MakeFile("NAME80.GIF");
+  // 120 names N000.GIF to N119.GIF made in an order unlike the sort's,
+  // whatever order the directory then gives them in.
+  std::filesystem::create_directory("more");
+  std::filesystem::current_path("more");
+  std::vector<std::string> all;
+  for (int k = 0; k < 120; ++k)
+    all.push_back("N" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k) + ".GIF");
+  for (std::size_t k = 0; k < all.size(); ++k) MakeFile(all[(k * 37 + 11) % all.size()]);
   Scan();
-  ASSERT_EQ(scan_.names.size(), 80u);
-  EXPECT_TRUE(std::is_sorted(scan_.names.begin(), scan_.names.end()));
-  std::set<std::string> all;
-  for (const std::string& name : Numbered(81)) all.insert(name);
-  std::set<std::string> listed(scan_.names.begin(), scan_.names.end());
-  EXPECT_EQ(listed.size(), 80u);
-  EXPECT_TRUE(std::includes(all.begin(), all.end(), listed.begin(), listed.end()));
+  EXPECT_EQ(scan_.names, std::vector<std::string>(all.begin(), all.begin() + 80));
 }
 
 TEST_F(ScanTest, KeepsLongAndNonAsciiNamesByteForByte) {

@@ -186,14 +186,25 @@ TEST_F(SelectFileTest, ADirectoryWithoutGifFilesOffersTheWayOutOrANewPath) {
   Select("\x1b");
   EXPECT_EQ(select_result_, 0);
 
-  for (const std::string& keys : {std::string("x"), Extended(keys::kUp)}) {
+  // A cursor key leads to the prompt with nothing typed: its scan code (H
+  // for Up, P for Down) is not taken as a character of the path.
+  for (const std::string& keys : {std::string("x"), Extended(keys::kUp), Extended(keys::kDown)}) {
     SCOPED_TRACE(keys);
     Select(keys);
     EXPECT_EQ(select_result_, -1);
-    EXPECT_EQ(Row(1).substr(0, 23), "Enter New Directory ==>");
+    EXPECT_EQ(Row(1), "Enter New Directory ==>" + std::string(57, ' '));
     EXPECT_EQ(AttributeAt(1, 1), kMessageAttribute) << "the whole prompt screen is white on red";
     EXPECT_EQ(AttributeAt(80, 25), kMessageAttribute);
   }
+}
+
+TEST_F(SelectFileTest, ACursorKeyAtTheNoFilesPromptLeadsToTheDirectoryTypedAfterIt) {
+  std::filesystem::create_directory("sub");
+  MakeFile("sub/A.GIF");
+  RunWithKeys(Extended(keys::kDown) + "sub\r");
+  EXPECT_TRUE(frontend_.Tones().empty());
+  EXPECT_EQ(Heading(), HeadingFor(directory_ / "sub"));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"A.GIF"});
 }
 
 TEST_F(SelectFileTest, ARemovedCurrentDirectoryIsNotValidAndTheDirectoryPromptFollows) {

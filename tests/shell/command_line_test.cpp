@@ -148,6 +148,33 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
   EXPECT_TRUE(fs::is_empty(directory_ / "shots"));
 }
 
+TEST_F(CommandLineTest, AFileOrDirectoryThatCannotBeReadIsRefused) {
+  // Run as nobody where the test runs as root, for whom permissions do not count.
+  const bool root = geteuid() == 0;
+  if (root && std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  fs::permissions(directory_, fs::perms::all);
+  WritePicture("LOCKED.GIF");
+  fs::permissions(directory_ / "LOCKED.GIF", fs::perms::none);
+  fs::create_directory(directory_ / "closed");
+  fs::permissions(directory_ / "closed", fs::perms::none);
+  const std::string nobody =
+      std::string("RASTRON_FRONTEND=headless") + (root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+  struct Case {
+    std::string argument;
+    std::string names;
+  };
+  for (const Case& c : std::vector<Case>{{"LOCKED.GIF", "LOCKED.GIF: cannot be read"},
+                                         {"closed", "closed: Permission denied"},
+                                         {"closed/A.GIF", "closed/A.GIF: Permission denied"}}) {
+    SCOPED_TRACE(c.argument);
+    Outcome outcome = Run({c.argument}, nobody, "\x1b");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "rastron: " + c.names + "\n");
+  }
+  fs::permissions(directory_ / "closed", fs::perms::owner_all);
+}
+
 TEST_F(CommandLineTest, ValidSettingsAreAccepted) {
   WritePicture("A.GIF");
   fs::create_directory(directory_ / "shots");
@@ -169,6 +196,12 @@ TEST_F(CommandLineTest, ANamedFileOpensAtOnceAndEscapeLeadsToItsDirectorysList) 
   EXPECT_EQ(opened.status, 0);
   EXPECT_NE(opened.out.find("║                                 SECOND.GIF"), std::string::npos) << opened.out;
   EXPECT_NE(opened.out.find("Image Size is   8 x   4 in   4 colors"), std::string::npos);
+
+  // After --, a name that begins with - is a file.
+  WritePicture("-dash.gif");
+  Outcome dashed = Run({"--", "-dash.gif"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("-dash.gif"), std::string::npos) << dashed.out;
 
   Outcome back = Run({"pics/first.Gif"}, "RASTRON_FRONTEND=headless", "\x1b");
   std::string list_heading = "Current Directory is " + (fs::canonical(directory_) / "pics").string().substr(0, 24);
