@@ -133,5 +133,12 @@ int RunOpenedProgram(Frontend& frontend, int (*program)());
 
 // The text screen as UTF-8, one line per row (for tests and front-ends).
 std::string TextRowUtf8(const Display& display, int row);
+// The text screen as plain text: the rows down to the last that is not blank,
+// each without its trailing blanks and ended by a line feed; nothing at all
+// for a blank screen.
+std::string TextScreenPlain(const Display& display);
+// Whether two displays show the same picture: the same mode and all that it
+// shows, the cursor's blink phase apart.
+bool SameDisplay(const Display& a, const Display& b);
 
 }  // namespace rastron::pc

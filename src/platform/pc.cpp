@@ -178,6 +178,34 @@ std::string TextRowUtf8(const Display& display, int row) {
   return line;
 }
 
+std::string TextScreenPlain(const Display& display) {
+  int last = kTextRows - 1;
+  while (last >= 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
+  std::string text;
+  for (int row = 0; row <= last; ++row) {
+    std::string line = TextRowUtf8(display, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+bool SameDisplay(const Display& a, const Display& b) {
+  if (a.mode != b.mode) return false;
+  switch (a.mode) {
+    case VideoMode::Text:
+      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
+             a.cursor_row == b.cursor_row;
+    case VideoMode::Mcga256: return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
+    case VideoMode::Ega16:
+      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
+             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(),
+                         static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- console
 
 void ClearScreen() {

@@ -53,22 +53,6 @@ int InitialScale() {
   return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
 }
 
-// Whether two displays show the same picture (the cursor's phase apart).
-bool SameDisplay(const Display& a, const Display& b) {
-  if (a.mode != b.mode) return false;
-  switch (a.mode) {
-    case VideoMode::Text:
-      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
-             a.cursor_row == b.cursor_row;
-    case VideoMode::Mcga256: return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
-    case VideoMode::Ega16:
-      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
-             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(),
-                         static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
-  }
-  return false;
-}
-
 class WindowFrontend final : public Frontend {
  public:
   bool Open(std::string& why) override;
