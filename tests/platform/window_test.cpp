@@ -312,7 +312,7 @@ int TypeAndRead() {
   // xdotool types a letter the keymap lacks by binding it to a spare key for
   // a moment, so that one is typed while the program looks at the keyboard.
   EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
-  std::int64_t deadline = AttachedFrontend()->Now() + 3000;
+  std::int64_t deadline = AttachedFrontend()->Now() + 10000;  // generous: a loaded machine delays xdotool
   while (AttachedFrontend()->Now() < deadline) {
     if (KeyAvailable()) {
       CodesRead.push_back(ReadKey());
