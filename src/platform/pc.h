@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <source_location>
 #include <span>
 #include <string_view>
@@ -129,11 +128,20 @@ struct File {
   bool IsOpen() const { return descriptor >= 0; }
 };
 
-// A text file open for writing, lines ended by CR LF.
+// A text file open for writing, lines ended by CR LF. It is written under a
+// temporary name in its own directory and takes its name only once it is
+// complete and closed: an earlier file of that name stays whole until then,
+// and a link planted under the name is replaced, never written through. One
+// is written at a time; they share the write buffer.
 struct TextFile {
-  std::FILE* stream = nullptr;
+  int descriptor = -1;
+
+  bool IsOpen() const { return descriptor >= 0; }
 };
 
+// Opens a regular file for reading, without waiting on it: anything else
+// under the name (a FIFO, a device, a directory) is refused like a file that
+// cannot be opened.
 bool OpenForReading(File& file, std::string_view name);
 // Reads exactly bytes.size() bytes; a short read ends the program with the
 // run-time error report (read error 100).
@@ -142,10 +150,15 @@ void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location w
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
 
+// Begins a new text file to be put under name when it is closed; false when
+// it cannot be created (the directory may not be written, the name is a
+// directory's).
 bool CreateTextFile(TextFile& file, std::string_view name);
-// Writes text and CR LF; a failed write ends the program with error 101.
+// Writes text and CR LF; a failed write ends the program with error 101,
+// the file under name as it was.
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
-// Flushes and closes; a failure ends the program with error 101.
+// Writes out, closes and puts the file under its name; a failure ends the
+// program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
 
 // ---------------------------------------------------------------- directories

@@ -133,8 +133,11 @@ void WritePlot() {
     pc::WriteText("...");
     const bool used = PenUsed(static_cast<std::uint8_t>(pen));
     const bool file_full = progress.pens_written > 0 && progress.pens_written % PenCount == 0;
-    // A plot file that cannot be created ends the plot quietly.
-    if (file_full && used && !ChangePlotFile(progress)) return;
+    // A plot file that cannot be created ends the plot, with a word.
+    if (file_full && used && !ChangePlotFile(progress)) {
+      ShowPlotFileError();
+      return;
+    }
     if (used) WritePen(pen, progress);
   }
   pc::WriteTextLine(PlotFile, kPenAway);

@@ -55,6 +55,8 @@ bool PlotSetup();
 // Creates the first plot file and matches the palette to the pens; false when
 // the plot is abandoned.
 bool MatchPens();
+// Tells, for a while, that the plot file FileName cannot be created.
+void ShowPlotFileError();
 // Whether any colour of the picture's palette is drawn with pen.
 bool PenUsed(std::uint8_t pen);
 // Writes the picture pen by pen into the plot files and shows the pen order.

@@ -27,8 +27,6 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 // Free memory, asked again after the screen copy, above which the two zoom
 // blocks are set aside.
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
-// How long the message about a file that is not shown stays on the screen.
-constexpr int kBadSignatureMs = 2000;
 // The tone of a picture ready in the 256-colour mode.
 constexpr int kReadyHertz = 440;
 constexpr int kReadyMs = 60;
@@ -185,7 +183,7 @@ void AbortPicture(std::string_view reason) {
   pc::WriteLineBreak();
   pc::WriteText("Display Aborted");
   pc::WriteLineBreak();
-  pc::Wait(kBadSignatureMs);
+  pc::Wait(kMessageMs);
   pc::Close(GifFile);
 }
 

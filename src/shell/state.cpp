@@ -82,7 +82,7 @@ void ResetSharedState() {
   FileName.clear();
   FileName.reserve(256);
   pc::Close(GifFile);
-  PlotFile.stream = nullptr;
+  PlotFile = {};
 }
 
 }  // namespace rastron

@@ -1,7 +1,12 @@
 // The plot command: the set-up dialog, the plot files byte for byte, the pen
 // order, and the ways a plot can end early.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +17,8 @@
 
 namespace rastron::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::uint8_t kYellowOnBlack = 0x0E;
 constexpr std::uint8_t kWhiteOnBlack = 0x0F;
@@ -84,6 +91,16 @@ class PlotTest : public ProgramTest {
   }
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(directory_ / name); }
+
+  // The names in the test's directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   int Plot(const PlotScene& scene, const std::string& keys) { return RunBody(PlotSceneBody(scene), keys); }
 };
@@ -392,35 +409,92 @@ TEST_F(PlotTest, SecondPlotInOneViewing) {
   EXPECT_EQ(FileName, "PICTURE.RX1");
 }
 
-TEST_F(PlotTest, FirstPlotFileThatCannotBeCreated) {
-  std::filesystem::create_directory(directory_ / "PICTURE.RX1");
-  PlotScene scene = StripsAndCornerPicture();
-  // No key is awaited after the go-ahead: the plot ends without a word.
-  ASSERT_EQ(Plot(scene, DialogKeys(6, 0, 6, 0, false)), kPlotsDone);
-  EXPECT_TRUE(std::filesystem::is_directory(directory_ / "PICTURE.RX1"));
-  EXPECT_EQ(FileName, "PICTURE.RX1");
-  EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
-  EXPECT_EQ(Palette, FilePalette);
-  EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
+TEST_F(PlotTest, APlotFileThatCannotBeCreatedIsNamedForTwoSecondsThenThePictureIsBack) {
+  struct Case {
+    const char* name;
+    std::string file_name;  // the picture's
+    std::string blocked;    // the plot file made impossible: a directory under its name
+    int pens;
+    std::string message;     // the framed text
+    std::string first_file;  // what PICTURE.RX1 holds afterwards, or "" for nothing
+  };
+  const std::string kFirstFileOfOnePen =
+      CrLfLines({"IN;SC0,320,0,200;", "SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;", "SP0;"});
+  const std::string kLongName = std::string(70, 'L') + ".GIF";
+  const std::vector<Case> kCases = {
+      {"the first file", "PICTURE.GIF", "PICTURE.RX1", 6, " Plot File Error... PICTURE.RX1 cannot be created ", ""},
+      // The first file is complete; no pen-order boxes are drawn.
+      {"a further file", "PICTURE.GIF", "PICTURE.RX2", 1, " Plot File Error... PICTURE.RX2 cannot be created ",
+       kFirstFileOfOnePen},
+      // The end of the name, where its number is, and a box within the screen.
+      {"a name too long for the box", kLongName, std::string(70, 'L') + ".RX1", 6,
+       " Plot File Error... ..." + std::string(32, 'L') + ".RX1 cannot be created ", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(directory_ / "PICTURE.RX1");
+    fs::create_directory(directory_ / c.blocked);
+    PlotScene scene = StripsAndCornerPicture();
+    scene.file_name = c.file_name;
+    const std::int64_t start = frontend_.Now();
+    // No key is awaited after the go-ahead.
+    ASSERT_EQ(Plot(scene, DialogKeys(c.pens, 0, 6, 0, false)), kPlotsDone);
+    EXPECT_EQ(frontend_.Now() - start, 2000);
+    // The box is still in the text memory under the picture.
+    const int column = (80 - static_cast<int>(c.message.size())) / 2;
+    EXPECT_LE(c.message.size(), 78u);
+    EXPECT_EQ(CodeAt(column, 12), 0xC9);
+    EXPECT_EQ(TextAt(column + 1, 13, c.message.size()), c.message);
+    EXPECT_EQ(AttributeAt(column + 1, 13), kWhiteOnRed);
+    EXPECT_EQ(CodeAt(column + static_cast<int>(c.message.size()) + 1, 14), 0xBC);
+    EXPECT_NE(TextAt(19, 15, 43), " Note The Pen Order and then Press Any Key ");
+    EXPECT_TRUE(fs::is_directory(directory_ / c.blocked));
+    EXPECT_EQ(FileName, c.blocked);
+    EXPECT_EQ(ReadFile("PICTURE.RX1"), c.first_file);
+    EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
+    EXPECT_EQ(Palette, FilePalette);
+    EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
+    fs::remove_all(directory_ / c.blocked);
+    std::vector<std::string> left;
+    if (!c.first_file.empty()) left.push_back("PICTURE.RX1");
+    EXPECT_EQ(Names(), left) << "no temporary file is left";
+  }
 }
 
-TEST_F(PlotTest, FurtherPlotFileThatCannotBeCreated) {
-  std::filesystem::create_directory(directory_ / "PICTURE.RX2");
+TEST_F(PlotTest, AFailedWriteLeavesTheEarlierPlotFileWholeAndEndsWithTheRunTimeErrorReport) {
+  // The earlier plot, then a second one in a process whose files may not
+  // grow beyond 64 bytes: its first write of the new file fails.
   PlotScene scene = StripsAndCornerPicture();
-  ASSERT_EQ(Plot(scene, DialogKeys(1, 0, 6, 0, false)), kPlotsDone);
-  // The first file is complete; no pen-order boxes were drawn.
-  EXPECT_EQ(ReadFile("PICTURE.RX1"),
-            CrLfLines({"IN;SC0,320,0,200;", "SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;", "SP0;"}));
-  EXPECT_EQ(FileName, "PICTURE.RX2");
-  EXPECT_NE(CodeAt(26, 12), 0xC9);
-  EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
-}
-
-TEST_F(PlotTest, FailedWriteEndsWithTheRunTimeErrorReport) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  std::filesystem::create_symlink("/dev/full", directory_ / "PICTURE.RX1");
-  PlotScene scene = StripsAndCornerPicture();
-  EXPECT_EQ(Plot(scene, DialogKeys(6, 0)), 101);
+  ASSERT_EQ(Plot(scene, DialogKeys(6, 0)), kPlotsDone);
+  const std::string earlier = ReadFile("PICTURE.RX1");
+  ASSERT_EQ(earlier.size(), 113u);
+  int report_pipe[2];
+  ASSERT_EQ(pipe(report_pipe), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report_pipe[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = Plot(scene, DialogKeys(6, 0));
+    std::string_view report = frontend_.FinalWords();
+    [[maybe_unused]] ssize_t ignored = write(report_pipe[1], report.data(), report.size());
+    _exit(code);
+  }
+  close(report_pipe[1]);
+  std::array<char, 256> report{};
+  ssize_t got = read(report_pipe[0], report.data(), report.size() - 1);
+  close(report_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_TRUE(
+      std::string_view(report.data(), got > 0 ? static_cast<std::size_t>(got) : 0).starts_with("Runtime error 101 at "))
+      << report.data();
+  EXPECT_EQ(ReadFile("PICTURE.RX1"), earlier);
+  EXPECT_EQ(Names(), std::vector<std::string>{"PICTURE.RX1"}) << "no partial file is left";
 }
 
 TEST(PlotFileName, ExtensionReplacedByRx1) {

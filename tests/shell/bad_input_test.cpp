@@ -204,6 +204,9 @@ const Case kCases[] = {
      [] { fs::remove("A.GIF"); }},
     {"a directory named like a GIF", [] { fs::create_directory("A.GIF"); }, "\r", "File open error...", 0, "",
      Ending::ByItself, kJustTheGif},
+    // Opened without waiting for a writer, and refused as no regular file.
+    {"a FIFO named like a GIF", [] { ASSERT_EQ(mkfifo("A.GIF", 0644), 0); }, "\r", "File open error...", 0, "",
+     Ending::ByItself, kJustTheGif},
     {"a GIF that may not be read",
      [] {
        Put("A.GIF", SmallPicture());
@@ -230,45 +233,55 @@ const Case kCases[] = {
      {"A.GIF", "LOCKED"},
      true,
      [](const WatchingFrontend& f) { ExpectTone(f, 220, 200); }},
-    // Plot files that cannot be made: the plot ends quietly, the picture stays.
+    // Plot files that cannot be made: the plot ends with the file's name in a
+    // message, then the picture is back.
     {"a plot in a read-only directory",
      [] {
        Put("A.GIF", SmallPicture());
        fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
      },
-     "\r " + kPlotSixPensNoWait, kPicture, 0, "", Ending::AtPicture, kJustTheGif, true},
+     "\r " + kPlotSixPensNoWait, "Plot File Error... A.RX1 cannot be created", 0, "", Ending::AtPicture, kJustTheGif,
+     true},
     {"a plot whose file name is a directory",
      [] {
        Put("A.GIF", SmallPicture());
        fs::create_directory("A.RX1");
      },
      "\r " + kPlotSixPensNoWait,
-     kPicture,
+     "Plot File Error... A.RX1 cannot be created",
      0,
      "",
      Ending::AtPicture,
      {"A.GIF", "A.RX1"}},
-    // A plot on a full disk: the second file cannot be written.
-    {"a plot on a full disk",
+    // Links planted under the plot files' names, one to a file elsewhere and
+    // one to a device that takes nothing: both are replaced by the plot
+    // files, and what they point at is left as it was.
+    {"links planted under the plot files' names",
      [] {
        Put("A.GIF", SmallPicture());
+       fs::create_directory("elsewhere");
+       Put("elsewhere/precious", {'k', 'e', 'e', 'p'});
+       fs::create_symlink("elsewhere/precious", "A.RX1");
        fs::create_symlink("/dev/full", "A.RX2");
      },
      "\r " + kPlotOnePen,
+     kPicture,
+     0,
      "",
-     101,
-     kRunTimeError101,
-     Ending::ByItself,
-     {"A.GIF", "A.RX1", "A.RX2"},
+     Ending::AtPicture,
+     {"A.GIF", "A.RX1", "A.RX2", "elsewhere"},
      false,
      [](const WatchingFrontend&) {
        EXPECT_FALSE(HoldsAFileHere());
-       std::ifstream in("A.RX1", std::ios::binary);
-       std::string first((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-       EXPECT_EQ(first.rfind("IN;SC0,320,0,200;\r\nSP", 0), 0u) << first;
-       EXPECT_TRUE(first.ends_with("\r\nSP0;\r\n")) << first;
-       EXPECT_TRUE(fs::is_symlink("A.RX2"));
+       std::ifstream in("elsewhere/precious", std::ios::binary);
+       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+       for (const char* name : {"A.RX1", "A.RX2"}) {
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
+         std::ifstream plot(name, std::ios::binary);
+         std::string text((std::istreambuf_iterator<char>(plot)), std::istreambuf_iterator<char>());
+         EXPECT_TRUE(text.ends_with("\r\nSP0;\r\n")) << name << ": " << text;
+       }
      }},
 };
 

@@ -214,8 +214,8 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   EXPECT_EQ(frontend.lists_, kPictures + 1);
   EXPECT_EQ(NewCalls, 0) << "operator new called during pictures 2 to " << kPictures;
 #if defined(RASTRON_COUNTS_MALLOC)
-  // What is left is the C library's own: the FILE of each fopen and the DIR
-  // of each opendir, given back at fclose and closedir.
+  // What is left is the C library's own: the DIR of each opendir, given back
+  // at closedir.
   std::printf("C library allocations during pictures 2 to %d: %ld\n", kPictures, MallocCalls);
 #endif
   // The heap gives back what the script's used keys held, and grows by nothing.
