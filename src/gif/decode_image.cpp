@@ -34,12 +34,6 @@ int Pass = 0;
 // Rows of the screen the picture is shown on.
 int ScreenRows = pc::kMcgaHeight;
 
-void FillScreenRowOffsets() {
-  for (int y = 0; y < pc::kMcgaHeight; ++y)
-    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
-  ScreenRowsReady = true;
-}
-
 // The cursor has left the image at the bottom: on to the next pass, skipping
 // passes that have no rows in a short interlaced image.
 void StartNextPass() {
@@ -105,7 +99,6 @@ void SetUpGraphics() {
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;
-  if (McgaMode && !ScreenRowsReady) FillScreenRowOffsets();
   while (!colours.empty()) {
     std::size_t count = std::min(colours.size(), static_cast<std::size_t>(ImageWidth - CurX));
     DrawRowPiece(colours.first(count));

@@ -76,9 +76,10 @@ void RestorePaletteBeforeTables() {
   BlackIndex = MarkersBeforeTables[4];
 }
 
-// The marker colours after the picture's colours, then Palette into FilePalette.
-void FinishPalette() {
-  if (ColorCount < 253) {
+}  // namespace
+
+void AppendMarkerColours() {
+  if (ColorCount < kMarkerRoomBelow) {
     AppendMarker(RedIndex, 1, {63, 0, 0});
     AppendMarker(GreenIndex, 2, {0, 63, 0});
     AppendMarker(BlueIndex, 3, {0, 0, 63});
@@ -88,6 +89,8 @@ void FinishPalette() {
   }
   FilePalette = Palette;
 }
+
+namespace {
 
 // Reads a colour table of 2 to the power (size bits + 1) entries as the
 // picture's colours; the VGA takes 6 bits per component.
@@ -101,7 +104,7 @@ void ReadTable(std::uint8_t size_bits) {
     Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
                   static_cast<std::uint8_t>(rgb[2] >> 2)};
   }
-  FinishPalette();
+  AppendMarkerColours();
   HaveFileColors = true;
 }
 
@@ -113,7 +116,7 @@ void UseGreyPalette(int colours) {
     auto grey = static_cast<std::uint8_t>(i * 63 / (colours - 1));
     Palette[static_cast<std::size_t>(i)] = {grey, grey, grey};
   }
-  FinishPalette();
+  AppendMarkerColours();
 }
 
 // Skips the label and sub-blocks of an extension, up to its empty block.

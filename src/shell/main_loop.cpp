@@ -54,6 +54,10 @@ std::string StartFileName;
 
 void StartUp() {
   pc::RegisterEgaVgaDriver();
+  SetAsideBlocks();
+}
+
+void SetAsideBlocks() {
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
   if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
   QuickZoom = pc::MaxAvail() > kZoomBlocksThreshold;

@@ -1,7 +1,6 @@
 // A plot made from the command line, without the screen.
 #include "shell/plot_command.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "gif/decode_image.h"
@@ -14,6 +13,7 @@
 #include "plot/plot.h"
 #include "plot/plot_preview.h"
 #include "plot/plot_svg.h"
+#include "screen/display.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
 
@@ -71,7 +71,7 @@ int LoadPicture() {
   if (!HaveScreenSave) return Fail(kNoScreenCopy, "too little memory for the screen copy a plot is drawn from");
   DecodeImage();
   pc::Close(GifFile);
-  std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
+  SaveScreen();
   return 0;
 }
 

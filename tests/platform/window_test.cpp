@@ -23,6 +23,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "support/shell.h"
 
 extern char** environ;
 
@@ -54,19 +55,12 @@ bool ReadPng(const fs::path& path, Picture& picture) {
 
 // The output of a shell command, its last line end removed.
 std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
-    pclose(pipe);
-  }
+  std::string out = testing::ShellOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
-bool OnPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::OnPath;
 
 // The first X window called RASTRON, in decimal; empty when there is none.
 std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }
@@ -306,6 +300,21 @@ TEST_F(WindowTest, TheTextCursorBlinks) { ASSERT_EQ(RunInWindow(WatchTheCursorBl
 
 // ---------------------------------------------------------------- keys
 
+// Reads key codes until count have arrived and no stray follows, or the
+// time runs out.
+void ReadCodesUntil(std::size_t count, int milliseconds) {
+  std::int64_t deadline = AttachedFrontend()->Now() + milliseconds;
+  while (AttachedFrontend()->Now() < deadline) {
+    if (KeyAvailable()) {
+      CodesRead.push_back(ReadKey());
+      if (CodesRead.size() >= count && !KeyAvailable()) Wait(100);  // strays would come now
+      if (CodesRead.size() >= count && !KeyAvailable()) break;
+    } else {
+      Wait(20);
+    }
+  }
+}
+
 // Types the keys with xdotool while the program is busy (not looking at the
 // keyboard), then reads what arrived.
 int TypeAndRead() {
@@ -315,18 +324,15 @@ int TypeAndRead() {
                         " Next Insert Delete F1 F10 F11 F12 alt+x b ctrl+c KP_Up alt+Return alt+Return plus"
                         " shift+Tab 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+  constexpr std::size_t kTypedWhileBusy = 43;
+  ReadCodesUntil(kTypedWhileBusy, 5000);
   // xdotool types a letter the keymap lacks by binding it to a spare key for
   // a moment, so that one is typed while the program looks at the keyboard.
-  EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
-  std::int64_t deadline = AttachedFrontend()->Now() + 10000;  // generous: a loaded machine delays xdotool
-  while (AttachedFrontend()->Now() < deadline) {
-    if (KeyAvailable()) {
-      CodesRead.push_back(ReadKey());
-      if (CodesRead.size() >= 44 && !KeyAvailable()) Wait(100);  // strays would come now
-      if (CodesRead.size() >= 44 && !KeyAvailable()) break;
-    } else {
-      Wait(20);
-    }
+  // A client slowed down (by a sanitizer, a loaded machine) may look the key
+  // up after the binding is gone and see nothing: then it is typed again.
+  for (int attempt = 0; attempt < 5 && CodesRead.size() == kTypedWhileBusy; ++attempt) {
+    EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
+    ReadCodesUntil(kTypedWhileBusy + 1, 2000);
   }
   return 0;
 }

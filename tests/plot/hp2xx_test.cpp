@@ -16,6 +16,7 @@
 #include "plot_views.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -53,7 +54,7 @@ Bitmap ReadPbm(const std::filesystem::path& path) {
   return bitmap;
 }
 
-bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+bool HaveHp2xx() { return OnPath("hp2xx"); }
 
 // What the plotter has received when it draws a file: later files carry no
 // set-up line and draw in the scale the first file set, so the first file's
@@ -139,8 +140,7 @@ class Hp2xxTest : public ProgramTest {
   // file against the picture.
   void PlotAndCompare(PlotScene scene, int pens, int mode) {
     for (RgbTriple& c : scene.colours) c = Reduced(c);
-    CurrentScene = &scene;
-    ASSERT_EQ(RunBody(PlotSceneBody, DialogKeys(pens, mode)), kPlotsDone);
+    ASSERT_EQ(RunBody(PlotSceneBody(scene), DialogKeys(pens, mode)), kPlotsDone);
     const std::vector<std::uint8_t> pixels = ScenePixels(scene);
     const std::vector<int> used = UsedPens(scene);
     ASSERT_FALSE(used.empty());
@@ -306,9 +306,9 @@ TEST_F(PreviewTest, ABusyPictureWithEveryPen) {
   PreviewAgreesWithHp2xx(SceneGif(scene), 7, 1);
 }
 
-TEST_F(Hp2xxTest, WorkedExampleSingleStroke) { PlotAndCompare(ExamplePicture(), 6, 0); }
+TEST_F(Hp2xxTest, StripsAndCornerSingleStroke) { PlotAndCompare(StripsAndCornerPicture(), 6, 0); }
 
-TEST_F(Hp2xxTest, WorkedExampleDoubleStroke) { PlotAndCompare(ExamplePicture(), 1, 1); }
+TEST_F(Hp2xxTest, StripsAndCornerOnePenDoubleStroke) { PlotAndCompare(StripsAndCornerPicture(), 1, 1); }
 
 TEST_F(Hp2xxTest, BusyPictureThreePensPerFile) { PlotAndCompare(BusyPicture(), 3, 0); }
 

@@ -11,6 +11,7 @@
 
 #include "plot_views.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -51,8 +52,6 @@ std::string HexInk(int pen) {
   std::snprintf(text, sizeof text, "#%02x%02x%02x", ink[0], ink[1], ink[2]);
   return text;
 }
-
-bool HaveRsvgConvert() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
 
 class PlotSvgTest : public ProgramTest {
  protected:
@@ -107,7 +106,7 @@ TEST_F(PlotSvgTest, EachPensLayerHoldsTheStrokesOfItsLinesInThePlotFiles) {
 // rsvg-convert draws the SVG file as the preview shows the plot: at the
 // middle of every line of the preview, the renderer has the same pen's ink.
 TEST_F(PlotSvgTest, AnSvgRendererDrawsWhatThePreviewShows) {
-  if (!HaveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
+  if (!OnPath("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   for (int mode : {0, 2}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     Plot(6, mode);

@@ -43,7 +43,8 @@ double Phase = 0.0;
 
 std::int64_t SampleAt(Uint64 counter) {
   auto elapsed = static_cast<double>(static_cast<std::int64_t>(counter - AnchorCounter));
-  return AnchorSample + static_cast<std::int64_t>(elapsed * kSampleRate / static_cast<double>(SDL_GetPerformanceFrequency()));
+  return AnchorSample +
+         static_cast<std::int64_t>(elapsed * kSampleRate / static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 // Takes the next pending change that falls on or before sample, if any.

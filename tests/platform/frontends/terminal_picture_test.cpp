@@ -88,7 +88,8 @@ TEST(TerminalPictureTest, KittyPictureCarriesThePixelsCompressedAndScaledToTheAr
   auto image = std::make_unique<Image>();
   image->width = 320;
   image->height = 200;
-  for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (int i = 0; i < 320 * 200; ++i)
+    image->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   std::string out;
   EncodePicture(*image, GraphicsKind::Kitty, PictureArea{10, 0, 80, 30, 8, 16}, info, out);

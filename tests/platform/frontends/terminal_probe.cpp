@@ -57,7 +57,8 @@ int ShowPicture() {
   BiosSetVideoMode(kMcgaVideoMode);
   auto memory = VideoMemory();
   for (int y = 0; y < kMcgaHeight; ++y) {
-    for (int x = 0; x < kMcgaWidth; ++x) memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>(x / 20);
+    for (int x = 0; x < kMcgaWidth; ++x)
+      memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>(x / 20);
   }
   ReadKey();
   BiosSetVideoMode(kTextVideoMode);
