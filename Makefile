@@ -9,14 +9,14 @@ RUN_PACKAGES := cmake make g++ pkg-config libpng-dev zlib1g-dev libncurses-dev l
 	console-setup-linux
 # And those the tests, the benchmarks, the fuzz build and the package check need.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libgif-dev dpkg-dev clang-16 libclang-rt-16-dev \
-	tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil lintian
+	tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil librsvg2-bin lintian clang-format-14
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps deps-run configure configure-tests clean install package man
+.PHONY: all build run test deps deps-run configure configure-tests clean install package man format format-check
 
 all: build
 
@@ -64,9 +64,22 @@ package: build
 	$(call install-missing,dpkg-dev)
 	cd $(BUILD) && cpack
 
+# The C++ sources formatted by .clang-format with this clang-format, the one
+# Debian 12 ships; format-check fails on any line it would change.
+CLANG_FORMAT := clang-format-14
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	$(call install-missing,$(CLANG_FORMAT))
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check:
+	$(call install-missing,$(CLANG_FORMAT))
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
+
 # The manual page is kept generated in the repository; this remakes it.
 man:
-	pandoc -s -t man docs/rastron.1.md -o docs/rastron.1
+	pandoc -s -f markdown-smart -t man docs/rastron.1.md -o docs/rastron.1
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

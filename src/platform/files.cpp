@@ -248,6 +248,12 @@ void WriteTextLine(TextFile& file, std::string_view text, std::source_location w
   if (!Buffer(file.descriptor, text) || !Buffer(file.descriptor, "\r\n")) AbandonTextFile(file, where);
 }
 
+void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes, std::source_location where) {
+  if (!file.IsOpen()) RunTimeError(103, where);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!Buffer(file.descriptor, text)) AbandonTextFile(file, where);
+}
+
 void Close(TextFile& file, std::source_location where) {
   if (!file.IsOpen()) return;
   if (!DrainWriteBuffer(file.descriptor)) AbandonTextFile(file, where);

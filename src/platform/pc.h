@@ -76,6 +76,25 @@ constexpr int kGrNotDetected = -2;
 constexpr int kEgaWidth = 640;
 constexpr int kEgaMaxHeight = 480;
 
+// An EGA colour code, as the 16 palette registers hold it: six bits, rgbRGB
+// from bit 5 down to bit 0. The capitals are the primary bits (blue at bit 0,
+// green at bit 1, red at bit 2), each adding 42 to its component on the 0 to
+// 63 scale; the small letters the secondary bits (blue at bit 3, green at 4,
+// red at 5), each adding 21. A component thus shows 0, 21, 42 or 63.
+constexpr int kEgaPrimaryBits = 0;    // where the primary bits start
+constexpr int kEgaSecondaryBits = 3;  // where the secondary bits start
+constexpr int kEgaPrimaryLevel = 42;
+constexpr int kEgaSecondaryLevel = 21;
+// The components in the order of their bits within each group of three.
+enum class EgaComponent { Blue = 0, Green = 1, Red = 2 };
+
+// The intensity, 0 to 63, that code shows for one component.
+constexpr std::uint8_t EgaLevel(std::uint8_t code, EgaComponent component) {
+  const int bit = static_cast<int>(component);
+  return static_cast<std::uint8_t>(((code >> (kEgaPrimaryBits + bit)) & 1) * kEgaPrimaryLevel +
+                                   ((code >> (kEgaSecondaryBits + bit)) & 1) * kEgaSecondaryLevel);
+}
+
 int RegisterEgaVgaDriver();
 void InitGraph(int& driver, int& mode, std::string_view driver_path);
 int GraphResult();
@@ -138,9 +157,18 @@ bool CreateTextFile(TextFile& file, std::string_view name);
 // Writes text and CR LF; a failed write ends the program with error 101,
 // the file under name as it was.
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
+// Writes bytes as they are, with no line end (a picture file); a failed write
+// ends the program with error 101, the file under name as it was.
+void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
+                std::source_location where = std::source_location::current());
 // Writes out, closes and puts the file under its name; a failure ends the
 // program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
+
+// Writes width by height pixels, given as red, green, blue bytes row by row,
+// as a PNG file made as text files are; false when it cannot be made or the
+// picture not written, and a failed close ends the program with error 101.
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 

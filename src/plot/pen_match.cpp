@@ -19,18 +19,15 @@ constexpr std::array<char, kPenTotal> PlotFileDigits{'1', '2', '3', '4', '5', '6
 // The extension the first plot file gets in place of the picture's.
 constexpr std::string_view kFirstPlotExtension = "RX1";
 
-// The HP-GL set-up line of each plot mode: initialise, then scale the page.
-constexpr std::string_view kSetUpSingleStroke = "IN;SC0,320,0,200;";
-constexpr std::string_view kSetUpDoubleStroke = "IN;SC0,320,0,400;";
-constexpr std::string_view kSetUpHalfPage = "IN;RO90;IP;IW;SC0,320,0,400;";
-constexpr std::string_view kSetUpQuarterPage = "IN;SC0,640,0,400;";
-
-std::string_view SetUpLine() {
-  if (DoubleStroke) return kSetUpDoubleStroke;
-  if (QuarterPage) return kSetUpQuarterPage;
-  if (HalfPage) return kSetUpHalfPage;
-  return kSetUpSingleStroke;
-}
+// The HP-GL set-up line of each plot mode, initialise and scale the page,
+// with the scale it sets: 320 by 200 units fill the page; 400 lines take two
+// per pixel row; 640 by 400 units leave the picture a quarter of the page;
+// the turned page (RO90, its scaling points and window reset) takes the
+// picture's 200 rows on half of its 400.
+constexpr PlotScale kSingleStroke{"IN;SC0,320,0,200;", 320, 200, false};
+constexpr PlotScale kDoubleStroke{"IN;SC0,320,0,400;", 320, 400, false};
+constexpr PlotScale kHalfPage{"IN;RO90;IP;IW;SC0,320,0,400;", 320, 400, true};
+constexpr PlotScale kQuarterPage{"IN;SC0,640,0,400;", 640, 400, false};
 
 // The message about a plot file that cannot be created, around its name.
 constexpr std::string_view kPlotFileErrorStart = " Plot File Error... ";
@@ -50,6 +47,13 @@ void BuildPenMatch() {
 }
 
 }  // namespace
+
+const PlotScale& CurrentPlotScale() {
+  if (DoubleStroke) return kDoubleStroke;
+  if (QuarterPage) return kQuarterPage;
+  if (HalfPage) return kHalfPage;
+  return kSingleStroke;
+}
 
 void MakeFirstPlotFileName(std::string& name) {
   // A name with an extension (a dot after its first character) loses what
@@ -90,11 +94,8 @@ void ShowPlotFileError() {
 
 bool MatchPens() {
   MakeFirstPlotFileName(FileName);
-  if (!pc::CreateTextFile(PlotFile, FileName)) {
-    ShowPlotFileError();
-    return false;
-  }
-  pc::WriteTextLine(PlotFile, SetUpLine());
+  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
+  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
   BuildPenMatch();
   return true;
 }

@@ -50,8 +50,14 @@ constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      "
 // The file the first round opens without the file list; empty for none.
 std::string StartFileName;
 
+}  // namespace
+
 void StartUp() {
   pc::RegisterEgaVgaDriver();
+  SetAsideBlocks();
+}
+
+void SetAsideBlocks() {
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
   if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
   QuickZoom = pc::MaxAvail() > kZoomBlocksThreshold;
@@ -61,6 +67,8 @@ void StartUp() {
   }
   HaveZoomBuffers = QuickZoom;
 }
+
+namespace {
 
 [[noreturn]] void EndProgram(std::string_view last_words) {
   SetCursorVisible(true);
@@ -120,7 +128,12 @@ void DrawInformationScreenRest() {
 void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
-  if (MatchPens()) WritePlot();
+  // A first plot file that cannot be created ends the plot, with a word.
+  if (MatchPens()) {
+    WritePlot();
+  } else {
+    ShowPlotFileError();
+  }
   EightColors = false;
   RestorePicture();
 }

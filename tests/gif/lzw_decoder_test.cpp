@@ -20,14 +20,14 @@ namespace {
 class LzwDecoderTest : public ProgramTest {
  protected:
   // Decodes the file and returns the framebuffer's picture area.
-  std::vector<std::uint8_t> Decode(const RasterGif& g) {
-    WriteFile(kPictureFile, BuildRasterGif(g));
+  std::vector<std::uint8_t> Decode(const GifParts& g) {
+    WriteFile(kPictureFile, BuildGifFile(g));
     EXPECT_EQ(RunBody(ReadAndDecode), 0);
     return ShownPixels(g.width, g.height).pixels;
   }
   // What the step-by-step decoder and cursor give for the same file.
-  static std::vector<std::uint8_t> Literally(const RasterGif& g, LiteralResult* result = nullptr) {
-    std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  static std::vector<std::uint8_t> Literally(const GifParts& g, LiteralResult* result = nullptr) {
+    std::vector<std::uint8_t> bytes = BuildGifFile(g);
     LiteralResult literal = DecodeLiterally(bytes, 13 + 768 + g.extensions.size() + 10);
     if (result != nullptr) *result = literal;
     return PlaceLiterally(literal.stream, g.width, g.height, g.interlaced);
@@ -37,7 +37,7 @@ class LzwDecoderTest : public ProgramTest {
 TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
   struct Case {
     const char* name;
-    RasterGif gif;
+    GifParts gif;
     std::vector<std::uint8_t> first_pixels;  // the top row, as expected
   };
   const std::vector<Case> kCases = {
@@ -82,7 +82,7 @@ TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
 // codes that start the table afresh. The picture is 200 pixels wide and as
 // high as the stream needs; roots sent before it all (and cleared) make the
 // stream fill its last row exactly, as giflib wants.
-RasterGif FullTablePicture(int after_full, bool clear, bool interlaced) {
+GifParts FullTablePicture(int after_full, bool clear, bool interlaced) {
   constexpr int kWidth = 200;
   std::vector<Code> codes;
   unsigned top = 257, width = 9;
@@ -100,8 +100,8 @@ RasterGif FullTablePicture(int after_full, bool clear, bool interlaced) {
     for (unsigned code : {5u, 6u, 258u, 259u}) codes.push_back({code, 9});
   }
   codes.push_back({257, clear ? 9 : 12});
-  RasterGif g = CodedPicture(kWidth, 1, 8, codes);
-  long pixels = static_cast<long>(DecodeLiterally(BuildRasterGif(g), 13 + 768 + 10).stream.size());
+  GifParts g = CodedPicture(kWidth, 1, 8, codes);
+  long pixels = static_cast<long>(DecodeLiterally(BuildGifFile(g), 13 + 768 + 10).stream.size());
   g.height = static_cast<int>((pixels + kWidth - 1) / kWidth);
   g.interlaced = interlaced;
   std::vector<Code> lead = {{256, 9}};
@@ -115,7 +115,7 @@ RasterGif FullTablePicture(int after_full, bool clear, bool interlaced) {
 TEST_F(LzwDecoderTest, AFullTableKeepsTwelveBitCodesAndAddsNothingUntilAClearCode) {
   struct Case {
     const char* name;
-    RasterGif gif;
+    GifParts gif;
   };
   const std::vector<Case> kCases = {
       {"never cleared", FullTablePicture(4000, false, false)},
@@ -146,8 +146,8 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
     SCOPED_TRACE(round);
     unsigned min_code_size = 2 + random() % 7;
     unsigned clear = 1u << min_code_size, end = clear + 1;
-    RasterGif g = CodedPicture(320, 200, static_cast<int>(min_code_size),
-                               {{clear, static_cast<int>(min_code_size) + 1}}, 1 + static_cast<int>(random() % 255));
+    GifParts g = CodedPicture(320, 200, static_cast<int>(min_code_size), {{clear, static_cast<int>(min_code_size) + 1}},
+                              1 + static_cast<int>(random() % 255));
     g.interlaced = round % 3 == 0;
     unsigned top = end, width = min_code_size + 1;
     bool first = true;
@@ -176,7 +176,7 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
 TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDrawn) {
   // Undefined code 7 makes OldCode 7; the next code then makes entry 7 with
   // itself as prefix, and code 7 can never reach a root.
-  RasterGif g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
+  GifParts g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
   std::vector<std::uint8_t> shown = Decode(g);
   EXPECT_EQ(last_exit_.code, 0);
   EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 5), (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
@@ -184,7 +184,7 @@ TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDraw
 }
 
 TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
   bytes.resize(bytes.size() - 3);  // the data byte's block, its end and the trailer
   bytes.back() = 9;                // a block longer than what follows
   WriteFile(kPictureFile, bytes);
@@ -192,7 +192,7 @@ TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
 }
 
 TEST_F(LzwDecoderTest, AFirstSubBlockOfLengthZeroDrawsNothing) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {}));
   WriteFile(kPictureFile, bytes);
   EXPECT_EQ(RunBody(ReadAndDecode), 0);
   EXPECT_EQ(ShownPixels(8, 8).pixels, std::vector<std::uint8_t>(64, 0));

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The README's recipe for looking at a whole plot, run as written on the plot
-# files the program writes for SUNSET.GIF with 2 pens a load: the page it
-# draws is landscape and shows the pens of every file in their colours.
+# The README's recipe for looking at a whole plot, run as written (with the
+# built program first on the path) beside the plot files the program writes
+# for SUNSET.GIF with 2 pens a load: the page it draws is landscape and shows
+# the pens of every file in their colours.
 # Usage: plot_recipe_test.sh SOURCE_DIR RASTRON_BINARY. Exits 77 (skipped)
 # without hp2xx or Debian's python3-pil.
 set -eu
@@ -23,7 +24,7 @@ grep -q 'Pen Order >>> ■Black ■Blue ■Green ■Red ■Yellow' "$work/screen
 # The recipe: the code block after the marker in README.md.
 sed -n '/<!-- plot-preview-recipe -->/,/^```$/p' "$source/README.md" | sed '1,2d;$d' >"$work/recipe.sh"
 [ -s "$work/recipe.sh" ] || fail "no recipe in README.md"
-(cd "$work" && sh recipe.sh) || fail "the recipe does not run"
+(cd "$work" && PATH="$(dirname "$rastron"):$PATH" sh recipe.sh) || fail "the recipe does not run"
 
 /usr/bin/python3 - "$work/SUNSET.png" <<'PY' || fail "the page"
 import sys
@@ -32,7 +33,7 @@ page = Image.open(sys.argv[1]).convert("RGB")
 width, height = page.size
 assert width > height, f"not landscape: {width} by {height}"
 colours = {colour for count, colour in page.getcolors(1 << 20)}
-# hp2xx's black, blue, red and yellow: the pens of all three files.
+# Black, blue, red and yellow: the pens of all three files.
 for name, rgb in {"black": (0, 0, 0), "blue": (0, 0, 255), "red": (255, 0, 0), "yellow": (255, 255, 0)}.items():
     assert rgb in colours, f"no {name} on the page: {sorted(colours)}"
 print(f"page {width} by {height}, colours {sorted(colours)}")

@@ -24,6 +24,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "support/shell.h"
 
 extern char** environ;
 
@@ -55,19 +56,12 @@ bool ReadPng(const fs::path& path, Picture& picture) {
 
 // The output of a shell command, its last line end removed.
 std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
-    pclose(pipe);
-  }
+  std::string out = testing::ShellOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
-bool OnPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::OnPath;
 
 // The first X window called RASTRON, in decimal; empty when there is none.
 std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }

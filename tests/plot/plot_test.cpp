@@ -102,14 +102,11 @@ class PlotTest : public ProgramTest {
     return names;
   }
 
-  int Plot(const PlotScene& scene, const std::string& keys) {
-    CurrentScene = &scene;
-    return RunBody(PlotSceneBody, keys);
-  }
+  int Plot(const PlotScene& scene, const std::string& keys) { return RunBody(PlotSceneBody(scene), keys); }
 };
 
-TEST_F(PlotTest, WorkedExampleSixPensSingleStroke) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, SixPensSingleStrokeDrawEveryRunWithItsPenInOneFile) {
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r \x1b"), kPlotsDone);
   const std::string expected = CrLfLines({
       "IN;SC0,320,0,200;",
@@ -131,8 +128,8 @@ TEST_F(PlotTest, WorkedExampleSixPensSingleStroke) {
   EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
 }
 
-TEST_F(PlotTest, WorkedExampleScreenUnderThePenOrder) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, TheScreenUnderThePenOrderNamesThePensUsed) {
+  PlotScene scene = StripsAndCornerPicture();
   // The plot's last key wait is the end of the script: the screen is as the
   // user sees it then.
   ASSERT_EQ(Plot(scene, "\r\r "), 0);
@@ -146,8 +143,8 @@ TEST_F(PlotTest, WorkedExampleScreenUnderThePenOrder) {
   ExpectScreenMatchesGolden(Screen(), "plot_pen_order");
 }
 
-TEST_F(PlotTest, WorkedExampleOnePenDoubleStroke) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, OnePenDoubleStrokeTakesAFileForEachPen) {
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, DialogKeys(1, 1)), kPlotsDone);
   const std::string first = CrLfLines({
       "IN;SC0,320,0,400;",
@@ -206,15 +203,15 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
     std::string pen_order;
   };
   const PlotScene seven = SevenPenPicture();
-  const PlotScene example = ExamplePicture();
-  const std::vector<std::string> example_runs = {"SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;",
-                                                 "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
+  const PlotScene strips = StripsAndCornerPicture();
+  const std::vector<std::string> strips_runs = {"SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;",
+                                                "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
   auto with_set_up = [&](const std::string& line) {
     std::vector<std::string> lines{line};
-    lines.insert(lines.end(), example_runs.begin(), example_runs.end());
+    lines.insert(lines.end(), strips_runs.begin(), strips_runs.end());
     return lines;
   };
-  const std::string example_order =
+  const std::string strips_order =
       " Pen Order >>> \xFE"
       "Black \xFE"
       "Red ";
@@ -277,8 +274,8 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
        {},
        " Pen Order >>> \xFE"
        "Black "},
-      {"half page", &example, 6, 2, {{"PICTURE.RX1", with_set_up("IN;RO90;IP;IW;SC0,320,0,400;")}}, {}, example_order},
-      {"quarter page", &example, 6, 3, {{"PICTURE.RX1", with_set_up("IN;SC0,640,0,400;")}}, {}, example_order},
+      {"half page", &strips, 6, 2, {{"PICTURE.RX1", with_set_up("IN;RO90;IP;IW;SC0,320,0,400;")}}, {}, strips_order},
+      {"quarter page", &strips, 6, 3, {{"PICTURE.RX1", with_set_up("IN;SC0,640,0,400;")}}, {}, strips_order},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -297,11 +294,10 @@ TEST_F(PlotTest, StalePenTableColumnsDrawNothing) {
   scene.colour_count = 2;
   scene.colours = {kWhite, kBlack};
   scene.strips = {{0, 0, 5, 1}, {10, 0, 5, 7}};
-  CurrentScene = &scene;
   // An earlier picture with more colours matched index 7 to the black pen.
   ASSERT_EQ(RunBody(
-                [] {
-                  ShowScene(*CurrentScene);
+                [&scene] {
+                  ShowScene(scene);
                   PenMatch[0][7] = true;
                   RunPlotSequence();
                   return kPlotsDone;
@@ -312,7 +308,7 @@ TEST_F(PlotTest, StalePenTableColumnsDrawNothing) {
 }
 
 TEST_F(PlotTest, DialogAtTheLastPrompt) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r"), 0);
   EXPECT_EQ(AttributeAt(1, 4), kYellowOnBlack);
   EXPECT_EQ(AttributeAt(45, 4), kWhiteOnBlack);
@@ -341,7 +337,7 @@ TEST_F(PlotTest, DialogCountersStepOnEveryCharacter) {
       {"past mode 3 wraps to 0", "\rxx\x1bx", "6", "Single Stroke 200 Lines - Full Page"},
       {"double stroke", "\rx", "6", "Double Stroke 400 Lines - Full Page"},
   };
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Plot(scene, c.keys), 0);
@@ -356,12 +352,11 @@ TEST_F(PlotTest, DialogCountersStepOnEveryCharacter) {
 }
 
 TEST_F(PlotTest, EscapeAtTheLastPromptRestoresThePicture) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   scene.colours[3] = {10, 20, 30};
-  CurrentScene = &scene;
   ASSERT_EQ(RunBody(
-                [] {
-                  ShowScene(*CurrentScene);
+                [&scene] {
+                  ShowScene(scene);
                   // The user lightened the picture and turned on the reduction.
                   for (RgbTriple& c : Palette) c = {50, 50, 50};
                   LoadPalette();
@@ -390,13 +385,13 @@ TEST_F(PlotTest, EscapeAtTheLastPromptRestoresThePicture) {
 }
 
 TEST_F(PlotTest, ExtendedKeyAtTheLastPromptAlsoEndsTheFinalWait) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r" + Extended(keys::kF10)), kPlotsDone);
   EXPECT_TRUE(Exists("PICTURE.RX1"));
 }
 
 TEST_F(PlotTest, SecondPlotInOneViewing) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   scene.plots = 2;
   // First plot: one pen per file, two files. Then the script ends at the
   // second dialog's first question.
@@ -439,7 +434,7 @@ TEST_F(PlotTest, APlotFileThatCannotBeCreatedIsNamedForTwoSecondsThenThePictureI
     SCOPED_TRACE(c.name);
     fs::remove_all(directory_ / "PICTURE.RX1");
     fs::create_directory(directory_ / c.blocked);
-    PlotScene scene = ExamplePicture();
+    PlotScene scene = StripsAndCornerPicture();
     scene.file_name = c.file_name;
     const std::int64_t start = frontend_.Now();
     // No key is awaited after the go-ahead.
@@ -469,7 +464,7 @@ TEST_F(PlotTest, APlotFileThatCannotBeCreatedIsNamedForTwoSecondsThenThePictureI
 TEST_F(PlotTest, AFailedWriteLeavesTheEarlierPlotFileWholeAndEndsWithTheRunTimeErrorReport) {
   // The earlier plot, then a second one in a process whose files may not
   // grow beyond 64 bytes: its first write of the new file fails.
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, DialogKeys(6, 0)), kPlotsDone);
   const std::string earlier = ReadFile("PICTURE.RX1");
   ASSERT_EQ(earlier.size(), 113u);

@@ -20,44 +20,12 @@
 #include "shell/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/watching_frontend.h"
 
 namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a pause showed when the display was in a graphics mode.
-const std::string kPicture = "[picture]";
-
-// Keeps every screen the program paused on (a timed wait or a key wait),
-// and can do something to the files just before the first key is handed over.
-class WatchingFrontend : public pc::HeadlessFrontend {
- public:
-  void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
-    if (wait_ms != 0 && keys.Empty()) Record(display);
-    if (wait_ms == pc::kWaitForKey && keys.Empty() && before_first_key_ != nullptr) {
-      before_first_key_();
-      before_first_key_ = nullptr;
-    }
-    HeadlessFrontend::Pump(display, keys, wait_ms);
-  }
-  void Record(const pc::Display& display) {
-    if (display.mode != pc::VideoMode::Text) {
-      shown_.push_back(kPicture);
-      return;
-    }
-    std::string screen;
-    for (int row = 0; row < pc::kTextRows; ++row) screen += pc::TextRowUtf8(display, row) + "\n";
-    shown_.push_back(screen);
-  }
-  bool Showed(const std::string& text) const {
-    return std::any_of(shown_.begin(), shown_.end(),
-                       [&](const std::string& s) { return s.find(text) != std::string::npos; });
-  }
-
-  std::vector<std::string> shown_;
-  void (*before_first_key_)() = nullptr;
-};
 
 // The picture most cases start from: 4 by 4 pixels in four colours (white,
 // red, green, white), so that a plot with one pen a file makes two files.
@@ -91,7 +59,7 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
 // A picture of width by height (each as stored, 0 to 65535) whose raster is
 // a few codes of minimum code size 2: Clear, two pixels, End.
 std::vector<std::uint8_t> SizedPicture(int width, int height) {
-  return BuildRasterGif(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+  return BuildGifFile(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
 }
 
 void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -209,7 +177,7 @@ const Case kCases[] = {
     // the third 7 (now 4 bits wide) walks a chain that never ends.
     {"a code stream whose chain loops",
      [] {
-       Put("A.GIF", BuildRasterGif(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
+       Put("A.GIF", BuildGifFile(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(4, 4); }},
@@ -218,7 +186,7 @@ const Case kCases[] = {
        std::vector<Code> codes;
        for (int i = 0; i < 40; ++i) codes.insert(codes.end(), {{4, 3}, {static_cast<unsigned>(1 + i % 3), 3}});
        codes.push_back({5, 3});
-       Put("A.GIF", BuildRasterGif(CodedPicture(2, 2, 2, codes)));
+       Put("A.GIF", BuildGifFile(CodedPicture(2, 2, 2, codes)));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(2, 2); }},

@@ -12,26 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_run.h"
 #include "support/gif_builder.h"
 
 namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a run of the binary left.
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Quotes text for the shell.
 std::string Quoted(const std::string& text) {

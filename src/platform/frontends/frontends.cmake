@@ -5,11 +5,11 @@
 target_link_libraries(rastron_frontends PUBLIC ZLIB::ZLIB PNG::PNG ${CMAKE_DL_LIBS})
 
 # A module called file_name of the objects of target, built beside the
-# program, every symbol resolved at link time.
+# program. What it uses of the program itself is found in the program when
+# the module is loaded (the program exports its symbols).
 function(rastron_module target file_name entry_source)
   add_library(${target} MODULE ${entry_source})
   target_link_libraries(${target} PRIVATE ${target}_objects)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} CXX_VISIBILITY_PRESET hidden)
   # The program loads the module, so building it builds the module too.

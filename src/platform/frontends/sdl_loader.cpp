@@ -28,7 +28,6 @@ const SdlModule* LoadSdlModule() {
   auto entry = reinterpret_cast<SdlModuleEntry>(LoadModuleEntry(kSdlModuleFile, kSdlModuleEntryName));
   if (entry == nullptr) return nullptr;
   SdlModuleHost host;
-  host.render = RenderDisplay;
   host.sound = SoundWanted();
   Module = entry(&host);
   return Module;

@@ -9,9 +9,6 @@
 namespace rastron::pc {
 namespace {
 
-// The program's renderer, lent when the module is loaded.
-void (*HostRender)(const Display&, Image&, bool) = nullptr;
-
 // SDL's log goes nowhere: a message written while the terminal front-end has
 // the screen would break it, and in a window session it would land in the
 // user's shell.
@@ -28,16 +25,10 @@ const SdlModule kModule{MakeSdlWindowFrontend, OpenSpeakerAlone, SetSpeaker, Clo
 
 }  // namespace
 
-// Inside the module the renderer is the program's, with the font it loaded.
-void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
-  if (HostRender != nullptr) HostRender(display, image, cursor_on);
-}
-
 }  // namespace rastron::pc
 
 extern "C" __attribute__((visibility("default"))) const rastron::pc::SdlModule* RastronSdlModule(
     const rastron::pc::SdlModuleHost* host) {
-  rastron::pc::HostRender = host->render;
   rastron::pc::SdlSoundAllowed = host->sound;
   SDL_LogSetOutputFunction(rastron::pc::DiscardLogMessage, nullptr);
   return &rastron::pc::kModule;

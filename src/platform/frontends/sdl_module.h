@@ -1,19 +1,18 @@
 // The window front-end and the speaker live in a module of their own, linked
 // with SDL, that the program loads only when it opens a window or sounds a
-// tone: what the module offers and what the program lends it.
+// tone: what the module offers and what the program tells it. The module
+// uses the program's own functions (the renderer, the display's helpers),
+// which the program exports.
 #pragma once
 
 #include <memory>
 
 #include "platform/machine.h"
-#include "platform/render.h"
 
 namespace rastron::pc {
 
-// What the program lends the module: its renderer (whose font the program
-// loaded), and whether the speaker may sound.
+// What the program tells the module: whether the speaker may sound.
 struct SdlModuleHost {
-  void (*render)(const Display& display, Image& image, bool cursor_on) = nullptr;
   bool sound = true;
 };
 

@@ -361,17 +361,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
   ForgetTerminalInfo();
   // What the program wrote last stays readable: the text rows down to the
   // last that is not blank, as plain characters.
-  std::string text;
-  if (display.mode == VideoMode::Text) {
-    int last = kTextRows - 1;
-    while (last >= 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
-    for (int row = 0; row <= last; ++row) {
-      std::string line = TextRowUtf8(display, row);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line;
-      text += '\n';
-    }
-  }
+  std::string text = display.mode == VideoMode::Text ? TextScreenPlain(display) : std::string();
   for (char c : final_words) {
     if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
   }
@@ -380,22 +370,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
 
 // ---------------------------------------------------------------- showing
 
-bool TerminalFrontend::Changed(const Display& display) const {
-  if (redraw_all_ || display.mode != Shown.mode) return true;
-  switch (display.mode) {
-    case VideoMode::Text:
-      return display.text != Shown.text || display.CursorVisible() != Shown.CursorVisible() ||
-             display.cursor_column != Shown.cursor_column || display.cursor_row != Shown.cursor_row;
-    case VideoMode::Mcga256:
-      return display.video_memory != Shown.video_memory || display.colour_registers != Shown.colour_registers;
-    case VideoMode::Ega16: {
-      auto pixels = static_cast<std::size_t>(kEgaWidth * display.ega_height);
-      return display.ega_height != Shown.ega_height || display.ega_palette != Shown.ega_palette ||
-             std::memcmp(display.ega_pixels.data(), Shown.ega_pixels.data(), pixels) != 0;
-    }
-  }
-  return true;
-}
+bool TerminalFrontend::Changed(const Display& display) const { return redraw_all_ || !SameDisplay(display, Shown); }
 
 void TerminalFrontend::Present(const Display& display) {
   if (display.mode == VideoMode::Text) {

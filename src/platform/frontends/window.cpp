@@ -1,7 +1,6 @@
 // The window front-end: the display drawn in a desktop window through SDL,
 // with the keyboard and the speaker.
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -53,22 +52,6 @@ int InitialScale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
-}
-
-// Whether two displays show the same picture (the cursor's phase apart).
-bool SameDisplay(const Display& a, const Display& b) {
-  if (a.mode != b.mode) return false;
-  switch (a.mode) {
-    case VideoMode::Text:
-      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
-             a.cursor_row == b.cursor_row;
-    case VideoMode::Mcga256: return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
-    case VideoMode::Ega16:
-      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
-             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(),
-                         static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
-  }
-  return false;
 }
 
 class WindowFrontend final : public Frontend {
@@ -273,13 +256,7 @@ void WindowFrontend::SaveShot(const Display& display) {
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
     std::array<char, 32> name{};
     std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width);
-    png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGB;
-    std::string path = shot_directory_ + name.data();
-    png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), width * 3, nullptr);
+    WriteRgbPng(rgb, width, height, shot_directory_ + name.data());
   }
   SDL_RenderPresent(renderer_);
   needs_redraw_ = true;

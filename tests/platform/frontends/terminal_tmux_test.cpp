@@ -18,20 +18,12 @@
 #include "platform/frontends/terminal_colours.h"
 #include "platform/render.h"
 #include "support/gif_builder.h"
+#include "support/shell.h"
 
 namespace rastron::pc {
 namespace {
 
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> chunk{};
-  std::size_t n = 0;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::ShellOutput;
 
 // One cell as tmux reports it: the character and its colours, written as
 // "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
@@ -129,7 +121,7 @@ class TerminalTmuxTest : public ::testing::Test {
   }
 
   std::string Tmux(const std::string& args) {
-    return RunShell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    return ShellOutput("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
   // Starts command in a session of columns by rows with TERM=term; when it
@@ -211,7 +203,7 @@ bool ProcessIsZombie(const std::string& pid) {
   return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
 }
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool HaveTmux() { return testing::OnPath("tmux"); }
 
 #define REQUIRE_TMUX() \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
@@ -249,7 +241,7 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.term);
-    if (RunShell(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
+    if (ShellOutput(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
     Start(kProbe, c.term);
     ASSERT_TRUE(WaitFor("keys:"));
     for (int background = 0; background < 8; ++background) {
@@ -322,7 +314,7 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
     if (*c.signal == '\0') {
       SendKeys("C-c");
     } else {
-      RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+      ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     }
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
@@ -455,7 +447,7 @@ TEST_F(TerminalTmuxTest, ATerminalGoneWithoutAHangUpSignalEndsTheProgram) {
     std::string code;
     std::ifstream(status) >> code;
     EXPECT_EQ(code, "129");
-    if (!gone()) RunShell("kill -KILL " + pid);
+    if (!gone()) ShellOutput("kill -KILL " + pid);
     Tmux("kill-server");
   }
 }
@@ -793,7 +785,7 @@ TEST_F(TerminalTmuxTest, PaddingInTheTerminalsStringsIsNeverShown) {
     if (*c.signal == '\0') {
       SendKeys("Escape");
     } else {
-      RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+      ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     }
     ASSERT_TRUE(WaitFor(c.exit));
     EXPECT_EQ(Screen().find("$<"), std::string::npos) << Screen();
@@ -826,7 +818,7 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     if (c.at_picture) {
       ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
     }
-    RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+    ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
     EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;
