@@ -27,9 +27,7 @@ const SdlModule* LoadSdlModule() {
   ModuleTried = true;
   auto entry = reinterpret_cast<SdlModuleEntry>(LoadModuleEntry(kSdlModuleFile, kSdlModuleEntryName));
   if (entry == nullptr) return nullptr;
-  SdlModuleHost host;
-  host.sound = SoundWanted();
-  Module = entry(&host);
+  Module = entry();
   return Module;
 }
 

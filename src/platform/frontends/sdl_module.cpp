@@ -27,9 +27,7 @@ const SdlModule kModule{MakeSdlWindowFrontend, OpenSpeakerAlone, SetSpeaker, Clo
 
 }  // namespace rastron::pc
 
-extern "C" __attribute__((visibility("default"))) const rastron::pc::SdlModule* RastronSdlModule(
-    const rastron::pc::SdlModuleHost* host) {
-  rastron::pc::SdlSoundAllowed = host->sound;
+extern "C" __attribute__((visibility("default"))) const rastron::pc::SdlModule* RastronSdlModule() {
   SDL_LogSetOutputFunction(rastron::pc::DiscardLogMessage, nullptr);
   return &rastron::pc::kModule;
 }

@@ -1,8 +1,8 @@
 // The window front-end and the speaker live in a module of their own, linked
 // with SDL, that the program loads only when it opens a window or sounds a
-// tone: what the module offers and what the program tells it. The module
-// uses the program's own functions (the renderer, the display's helpers),
-// which the program exports.
+// tone: what the module offers. The module uses the program's own functions
+// (the renderer, the display's helpers, the sound setting), which the program
+// exports.
 #pragma once
 
 #include <memory>
@@ -10,11 +10,6 @@
 #include "platform/machine.h"
 
 namespace rastron::pc {
-
-// What the program tells the module: whether the speaker may sound.
-struct SdlModuleHost {
-  bool sound = true;
-};
 
 // What the module offers.
 struct SdlModule {
@@ -27,12 +22,10 @@ struct SdlModule {
 };
 
 // The module's one exported function, found by this name.
-using SdlModuleEntry = const SdlModule* (*)(const SdlModuleHost* host);
+using SdlModuleEntry = const SdlModule* (*)();
 inline constexpr const char* kSdlModuleEntryName = "RastronSdlModule";
 
 // The window front-end inside the module (the window's tests link it in).
 std::unique_ptr<Frontend> MakeSdlWindowFrontend();
-// Whether the window may open the speaker (set from the host's word).
-extern bool SdlSoundAllowed;
 
 }  // namespace rastron::pc

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/frontends/sdl_module.h"
+#include "platform/frontends/sdl_loader.h"
 
 namespace rastron::pc {
 namespace {
@@ -101,11 +101,9 @@ void QuietAlsa() {
 
 }  // namespace
 
-bool SdlSoundAllowed = true;
-
 bool OpenSpeaker() {
   if (Device != 0) return true;
-  if (!SdlSoundAllowed) return false;
+  if (!SoundWanted()) return false;
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
