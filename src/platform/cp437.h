@@ -92,6 +92,25 @@ inline void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Text from outside (names, values) made safe to write to a terminal: every
+// control character (C0, DEL, C1) and every byte that is not well-formed
+// UTF-8 becomes "?", so that none can start a control sequence.
+inline std::string WithoutControls(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    const char32_t c = DecodeUtf8(text, at, length);
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == kNotUtf8;
+    if (control) {
+      shown += '?';
+    } else {
+      shown.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return shown;
+}
+
 // The code page 437 code that shows c, or -1 when none does.
 inline int Cp437FromUnicode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);

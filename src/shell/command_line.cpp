@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "gif/fit_reduction.h"
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
@@ -161,14 +162,11 @@ bool Accepted(const Setting& setting, std::string_view value) {
   return false;
 }
 
-// Writes "rastron: " and the message as one line on standard error, with
-// control characters of names and values shown as "?"; gives the status a
-// refused run ends with.
-int Refuse(std::string message) {
-  for (char& c : message) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  std::fprintf(stderr, "rastron: %s\n", message.c_str());
+// Refuses the run: "rastron: " and the message as one line on standard error
+// (names and values in it come from outside: their control characters are
+// not passed on); gives the status a refused run ends with.
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(message).c_str());
   return kUsageStatus;
 }
 

@@ -121,13 +121,9 @@ int RunPlotCommand(const PlotRequest& request) {
     status = ThePlotOutcome.status;
   }
   if (status != 0) {
-    std::string message = ThePlotOutcome.message;
     // Names come from the command line: their control characters are not
     // passed to the terminal.
-    for (char& c : message) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    std::fprintf(stderr, "rastron: %s\n", message.c_str());
+    std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(ThePlotOutcome.message).c_str());
     return status;
   }
   std::string line;

@@ -112,6 +112,14 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
       {{"dangling.gif"}, "", "dangling.gif: no such file or directory"},
       {{"pipe"}, "", "pipe: neither a file nor a directory"},
       {{".", "A.GIF"}, "", "'A.GIF'"},
+      // Control characters of a name never reach the terminal: C0, C1 (in
+      // UTF-8) and bytes that are not UTF-8 are shown as "?".
+      {{"--\x1b]0;owned\x07"}, "", "'--?]0;owned?'"},
+      {{"--\xc2\x9b"
+        "31m\xff"},
+       "",
+       "'--?31m?'"},
+      {{"--caf\xc3\xa9"}, "", "'--caf\xc3\xa9'"},
       {{}, "RASTRON_FRONTEND=sdl", "RASTRON_FRONTEND=sdl is not valid: it takes window, terminal or headless"},
       {{}, "RASTRON_GRAPHICS=png", "RASTRON_GRAPHICS=png is not valid: it takes kitty, sixel, iterm2 or symbols"},
       {{}, "RASTRON_FREE_MEMORY=abc", "RASTRON_FREE_MEMORY=abc is not valid: it takes a number of bytes"},
