@@ -4,50 +4,82 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the front-ends need.
-PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-	libpng-dev zlib1g-dev libncurses-dev libchafa-dev libsdl2-dev libgif-dev \
-	console-setup-linux dpkg-dev clang-16 libclang-rt-16-dev tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil
+# Debian packages that building and running the program need.
+RUN_PACKAGES := cmake make g++ pkg-config libpng-dev zlib1g-dev libncurses-dev libchafa-dev libsdl2-dev \
+	console-setup-linux
+# And those the tests, the benchmarks, the fuzz build and the package check need.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libgif-dev dpkg-dev clang-16 libclang-rt-16-dev \
+	tmux ncurses-term xvfb xdotool x11-apps hp2xx imagemagick python3-pil librsvg2-bin lintian clang-format-14
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps configure clean install package man
+.PHONY: all build run test deps deps-run configure configure-tests clean install package man format format-check
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# install-missing PACKAGES: installs those of the packages that are missing.
+define install-missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
 
+deps-run:
+	$(call install-missing,$(RUN_PACKAGES))
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+# A first configuration leaves out the tests and benchmarks, whose libraries
+# only make test installs; make test turns them on.
 $(BUILD)/CMakeCache.txt:
-	cmake --preset default
+	cmake --preset default -DRASTRON_TESTS=OFF -DRASTRON_BENCH=OFF
 
 configure: $(BUILD)/CMakeCache.txt
+
+configure-tests: configure
+	@grep -q '^RASTRON_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && grep -q '^RASTRON_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake --preset default -DRASTRON_TESTS=ON -DRASTRON_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Starts in the current directory; where it holds no GIF file, in samples/.
-run: deps build
+run: deps-run build
 	@if ls | grep -qi '\.gif$$'; then ./$(BUILD)/rastron; else cd samples && ../$(BUILD)/rastron; fi
 
-test: deps build
+test: deps configure-tests build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# cpack finds the package's library dependencies with dpkg-shlibdeps.
 package: build
+	$(call install-missing,dpkg-dev)
 	cd $(BUILD) && cpack
+
+# The C++ sources formatted by .clang-format with this clang-format, the one
+# Debian 12 ships; format-check fails on any line it would change.
+CLANG_FORMAT := clang-format-14
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	$(call install-missing,$(CLANG_FORMAT))
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check:
+	$(call install-missing,$(CLANG_FORMAT))
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 # The manual page is kept generated in the repository; this remakes it.
 man:
-	pandoc -s -t man docs/rastron.1.md -o docs/rastron.1
+	pandoc -s -f markdown-smart -t man docs/rastron.1.md -o docs/rastron.1
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

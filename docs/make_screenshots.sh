@@ -2,7 +2,7 @@
 # Makes the screenshots of README.md with the program's own renderer: the
 # headless front-end runs build/rastron on the samples with scripted keys and
 # writes the display as PNG at each key wait; the last one of each run is kept.
-# The plot is drawn by hp2xx from the plot files the program writes.
+# The plot is drawn by the program's --preview from the plot files it writes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/docs/screenshots"
@@ -36,26 +36,9 @@ shot zoom "$sunset Z66+"
 shot mandel "$right\r "
 shot plot-dialog "${sunset} D\r\r"
 
-# The plot: six pens, single stroke, full page; the pen order as the program
-# shows it decides which pen of which file draws in which colour.
+# The plot: six pens, single stroke, full page, the dialog's pen order at its
+# end; then the same plot drawn by the program's own preview.
 shot pen-order "${sunset} D\r\r "
-python3 - "$work" <<'PY'
-import glob, os, re, sys
-work = sys.argv[1]
-screen = open(os.path.join(work, "last-screen.txt"), encoding="utf-8").read()
-order = re.findall(r"■(\w+)", screen)
-colour = {"Black": 1, "Red": 2, "Green": 3, "Blue": 4, "Cyan": 5, "Violet": 6, "Yellow": 7}
-lines, pen_index, per_file = [], 0, 6
-for n, path in enumerate(sorted(glob.glob(os.path.join(work, "SUNSET.RX*")))):
-    for line in open(path, newline="").read().split("\r\n"):
-        m = re.fullmatch(r"SP(\d+);", line)
-        if m and m.group(1) != "0":
-            line = "SP%d;" % colour[order[n * per_file + int(m.group(1)) - 1]]
-        if line and line != "SP0;":
-            lines.append(line)
-open(os.path.join(work, "all.hpgl"), "w").write("\n".join(lines) + "\nSP0;\n")
-PY
-# hp2xx draws the full page upright, with pens of 0.4 mm.
-(cd "$work" && hp2xx -q -m png -c 12345671 -p 44444444 -d 75 -f plot.png all.hpgl)
-convert "$work/plot.png" -background white -flatten -strip -define png:exclude-chunks=date,time "$out/plot.png"
+(cd "$work" && "$top/build/rastron" --plot SUNSET.GIF --preview "$work/plot.png" >/dev/null)
+convert "$work/plot.png" -strip -define png:exclude-chunks=date,time "$out/plot.png"
 echo "screenshots in $out"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gif/decode_image.h"
+#include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
 #include "platform/frontends/silent.h"
 #include "platform/machine.h"
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   SilentFrontend frontend;
+  // Half the inputs have large pictures reduced to the screen (--fit).
+  rastron::FitLargePictures = size % 2 == 1;
   rastron::pc::RunOpenedProgram(frontend, ReadAndDecode);
   // A run-time error ends the run with the file still open.
   rastron::pc::Close(rastron::GifFile);

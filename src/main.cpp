@@ -7,10 +7,12 @@
 #include "platform/machine.h"
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
+#include "shell/plot_command.h"
 
 int main(int argc, char** argv) {
   rastron::Invocation run;
   if (auto status = rastron::StartFromCommandLine(std::span<char* const>(argv + 1, argv + argc), run)) return *status;
+  if (run.plot) return rastron::RunPlotCommand(run.plot_request);
   std::string why;
   auto frontend = rastron::pc::ChooseFrontend(why);
   if (frontend == nullptr) {

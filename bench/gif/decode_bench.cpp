@@ -1,7 +1,8 @@
 // Decoding speed: each GIF file named on the command line (by default the
 // test corpus) decoded onto the emulated display as the program does, and the
 // same file with giflib, in turns; megapixels per second per file and overall
-// (geometric mean), and the ratio to giflib.
+// (geometric mean), and the ratio to giflib. With RASTRON_FIT=1 pictures
+// larger than the screen are reduced as they are decoded, as --fit does.
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -9,11 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gif/decode_image.h"
+#include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
 #include "gif/lzw_decoder.h"
 #include "platform/frontends/silent.h"
@@ -85,7 +88,8 @@ double TimeGiflib(const std::string& path, std::vector<GifPixelType>& raster) {
       int passes = gif->Image.Interlace ? 4 : 1;
       for (int pass = 0; pass < passes; ++pass) {
         int first = passes == 1 ? 0 : kFirstRow[pass], step = passes == 1 ? 1 : kRowStep[pass];
-        for (int y = first; y < height; y += step) DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * width, width);
+        for (int y = first; y < height; y += step)
+          DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * width, width);
       }
       done = true;
     } else {
@@ -116,6 +120,8 @@ double MegapixelsOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* fit = std::getenv("RASTRON_FIT");
+  rastron::FitLargePictures = fit != nullptr && std::string(fit) == "1";
   SilentFrontend frontend;
   std::vector<GifPixelType> raster;
   double log_ours = 0, log_giflib = 0;

@@ -1,9 +1,12 @@
 // The cost of drawing one 320x200 picture in a terminal, in each way a
-// terminal can show it: time per frame, and bytes sent per frame (the
-// "bytes" counter). The peer is the renderer alone, which every way pays.
+// terminal can show it: time per frame, processor time per frame with every
+// thread counted (the "cpu_ms" counter), and bytes sent per frame (the
+// "bytes" counter). The peer is the renderer alone, which every way pays;
+// "cpu_ratio" is a way's processor time over the peer's.
 #include <benchmark/benchmark.h>
 #include <chafa.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -35,16 +38,37 @@ std::unique_ptr<Display> MakeDisplay(bool noise) {
   return display;
 }
 
-// The picture as it fills a 160 by 50 terminal of 10 by 20 pixel cells.
-const PictureArea kArea = FitPicture(160, 50, 10, 20);
+// The picture as it fills a 177 by 50 terminal of 10 by 20 pixel cells:
+// 133 by 50 cells.
+const PictureArea kArea = FitPicture(177, 50, 10, 20);
+
+// Processor time of the whole process, all threads, in milliseconds.
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The peer's processor time per frame, once measured.
+double RenderCpuMs = 0;
+
+// Sets the cpu_ms counter, and cpu_ratio against the renderer alone.
+void CountCpu(benchmark::State& state, double start_ms) {
+  double per_frame = (ProcessCpuMs() - start_ms) / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = per_frame;
+  if (RenderCpuMs > 0) state.counters["cpu_ratio"] = per_frame / RenderCpuMs;
+}
 
 void RenderOnly(benchmark::State& state) {
   auto display = MakeDisplay(false);
   auto image = std::make_unique<Image>();
+  double start = ProcessCpuMs();
   for (auto _ : state) {
     RenderDisplay(*display, *image);
     benchmark::DoNotOptimize(image->pixels[0]);
   }
+  RenderCpuMs = (ProcessCpuMs() - start) / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = RenderCpuMs;
 }
 
 void Frame(benchmark::State& state, GraphicsKind kind, bool noise) {
@@ -54,12 +78,14 @@ void Frame(benchmark::State& state, GraphicsKind kind, bool noise) {
   std::string out;
   out.reserve(1 << 23);
   std::size_t bytes = 0;
+  double start = ProcessCpuMs();
   for (auto _ : state) {
     out.clear();
     RenderDisplay(*display, *image);
     EncodePicture(*image, kind, kArea, info, out);
     bytes = out.size();
   }
+  CountCpu(state, start);
   chafa_term_info_unref(info);
   state.counters["bytes"] = static_cast<double>(bytes);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -33,12 +34,6 @@ int Pass = 0;
 // Rows of the screen the picture is shown on.
 int ScreenRows = pc::kMcgaHeight;
 
-void FillScreenRowOffsets() {
-  for (int y = 0; y < pc::kMcgaHeight; ++y)
-    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
-  ScreenRowsReady = true;
-}
-
 // The cursor has left the image at the bottom: on to the next pass, skipping
 // passes that have no rows in a short interlaced image.
 void StartNextPass() {
@@ -51,6 +46,10 @@ void StartNextPass() {
 
 // Draws a piece of the current row starting at the cursor.
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
+  if (PictureReduced) {
+    PlaceReducedPiece(piece, CurX, CurY, pc::VideoMemory());
+    return;
+  }
   if (CurY >= ScreenRows) return;
   if (McgaMode) {
     std::memcpy(pc::VideoMemory().data() + ScreenRowOffset[static_cast<std::size_t>(CurY)] + CurX, piece.data(),
@@ -100,7 +99,6 @@ void SetUpGraphics() {
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;
-  if (McgaMode && !ScreenRowsReady) FillScreenRowOffsets();
   while (!colours.empty()) {
     std::size_t count = std::min(colours.size(), static_cast<std::size_t>(ImageWidth - CurX));
     DrawRowPiece(colours.first(count));
@@ -120,6 +118,7 @@ void ResetDecodeState() {
   Pass = 0;
   ScreenRows = pc::kMcgaHeight;
   ResetLzwState();
+  ResetReductionState();
 }
 
 }  // namespace rastron

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -75,9 +76,10 @@ void RestorePaletteBeforeTables() {
   BlackIndex = MarkersBeforeTables[4];
 }
 
-// The marker colours after the picture's colours, then Palette into FilePalette.
-void FinishPalette() {
-  if (ColorCount < 253) {
+}  // namespace
+
+void AppendMarkerColours() {
+  if (ColorCount < kMarkerRoomBelow) {
     AppendMarker(RedIndex, 1, {63, 0, 0});
     AppendMarker(GreenIndex, 2, {0, 63, 0});
     AppendMarker(BlueIndex, 3, {0, 0, 63});
@@ -87,6 +89,8 @@ void FinishPalette() {
   }
   FilePalette = Palette;
 }
+
+namespace {
 
 // Reads a colour table of 2 to the power (size bits + 1) entries as the
 // picture's colours; the VGA takes 6 bits per component.
@@ -100,7 +104,7 @@ void ReadTable(std::uint8_t size_bits) {
     Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
                   static_cast<std::uint8_t>(rgb[2] >> 2)};
   }
-  FinishPalette();
+  AppendMarkerColours();
   HaveFileColors = true;
 }
 
@@ -112,7 +116,7 @@ void UseGreyPalette(int colours) {
     auto grey = static_cast<std::uint8_t>(i * 63 / (colours - 1));
     Palette[static_cast<std::size_t>(i)] = {grey, grey, grey};
   }
-  FinishPalette();
+  AppendMarkerColours();
 }
 
 // Skips the label and sub-blocks of an extension, up to its empty block.
@@ -168,11 +172,37 @@ void WriteFramedName() {
   WriteSpaces(static_cast<int>(kNameCells - used));
 }
 
+// Row 3, blank for a picture shown at its own size, tells the size a reduced
+// picture is shown at.
+void WriteReducedRow() {
+  if (!PictureReduced) {
+    WriteSpaces(78);
+    return;
+  }
+  WriteSpaces(19);
+  pc::WriteText("Reduced to ");
+  pc::WriteNumber(ReducedWidth, 3);
+  pc::WriteText(" x ");
+  pc::WriteNumber(ReducedHeight, 3);
+  pc::WriteText(" to fit the screen");
+  WriteSpaces(21);
+}
+
+// The digits of a size beyond the three its field holds.
+int ExtraDigits(int size) {
+  int digits = 1;
+  for (int rest = size; rest >= 10; rest /= 10) ++digits;
+  return std::max(digits - 3, 0);
+}
+
+// Row 4: the picture's own size. A picture too large for the screen's three
+// digit fields pushes the frame's side out of the row; when it is reduced to
+// fit, the padding gives way instead, so that its frame stays whole.
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
   pc::WriteText(BoxSide);
-  WriteSpaces(78);
+  WriteReducedRow();
   pc::WriteText(BoxSide);
   pc::WriteText(BoxSide);
   WriteSpaces(19);
@@ -183,7 +213,7 @@ void DrawSizeRows() {
   pc::WriteText(" in ");
   pc::WriteNumber(ColorCount, 3);
   pc::WriteText(" colors");
-  WriteSpaces(22);
+  WriteSpaces(22 - (PictureReduced ? ExtraDigits(ImageWidth) + ExtraDigits(ImageHeight) : 0));
   pc::WriteText(BoxSide);
   pc::WriteText(BoxBottomLine);
 }
@@ -225,6 +255,12 @@ ImageVerdict ReadImageDescriptor() {
   if (verdict == ImageVerdict::Readable) verdict = ReadMinCodeSize();
   if (verdict != ImageVerdict::Readable) return verdict;
   McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
+  PictureReduced = false;
+  // A reduced picture is shown in the 256-colour mode like one that fits.
+  if (!McgaMode && FitLargePictures) {
+    BeginReduction(ImageWidth, ImageHeight);
+    McgaMode = true;
+  }
   DrawSizeRows();
   return verdict;
 }

@@ -7,11 +7,11 @@ namespace rastron {
 
 // What reading the image descriptor found.
 enum class ImageVerdict {
-  Readable,      // an image to decode; GifFile stands at its first data sub-block
-  NoPicture,     // the trailer came before any image
-  BadSize,       // a width or height of 0 or of 32768 and more
-  BadCodeSize,   // an LZW minimum code size outside 2 to 11
-  BadBlock,      // a block that is neither an image, an extension nor the trailer
+  Readable,     // an image to decode; GifFile stands at its first data sub-block
+  NoPicture,    // the trailer came before any image
+  BadSize,      // a width or height of 0 or of 32768 and more
+  BadCodeSize,  // an LZW minimum code size outside 2 to 11
+  BadBlock,     // a block that is neither an image, an extension nor the trailer
 };
 
 // Opens FileName in the current directory as GifFile; false when it cannot.
@@ -23,6 +23,10 @@ bool ReadGifHeader();
 // none) into Palette, appends the marker colours and copies the result into
 // FilePalette.
 void ReadColorTable();
+// Puts the marker colours after the picture's ColorCount colours in Palette
+// when there is room (red, green, blue, white after one unwritten entry, then
+// black to the end), sets their indices, and copies Palette into FilePalette.
+void AppendMarkerColours();
 // Skips the extension blocks, reads the image descriptor, its local colour
 // table and the LZW minimum code size; for a readable image sets the image
 // fields and McgaMode and draws rows 3 to 5 of the information screen.

@@ -7,6 +7,10 @@
 // time, without a walk colour by colour. Entries whose chain may have changed
 // since they were made (they can only come from damaged data) are walked the
 // slow way, through their prefixes, exactly as they stand at that moment.
+//
+// Once the table holds its last entry, an encoder may go on sending codes
+// and send its Clear code later, or never: the codes then stay 12 bits wide,
+// each is the string of its entry, and no entry is made until a Clear code.
 #include "gif/lzw_decoder.h"
 
 #include <array>
@@ -81,15 +85,6 @@ std::array<Entry, kTableSize> Table{};
 // The Clear and End codes: 2 to the power MinCodeSize, and one more.
 std::uint16_t ClearCode = 0;
 std::uint16_t EndCode = 0;
-// Width of the next code, and the highest code of that width.
-std::uint8_t CodeSize = 0;
-std::uint16_t MaxCode = 0;
-// Highest code defined in the table.
-std::uint16_t TableTop = 0;
-// The code read before the current one.
-std::uint16_t OldCode = 0;
-// First colour of the string output last.
-std::uint16_t FirstChar = 0;
 // Length of the first data sub-block.
 std::uint8_t BlockLength = 0;
 // The block of length 0 has been met.
@@ -108,13 +103,20 @@ struct BitSource {
   const std::uint8_t* end = nullptr;
 };
 
-// The decoder's working state while the raster is decoded.
+// The decoder's working state while one raster is decoded. The table's top,
+// the code before, the first colour, the code width and its highest code
+// (TableTop, OldCode, FirstChar, CodeSize, MaxCode) live here, where the
+// fast path keeps them in registers, and nothing outside reads them.
 struct Decoding {
   BitSource bits;
   std::uint8_t* out = nullptr;
+  // Highest code defined in the table.
   unsigned table_top = 0;
+  // The code read before the current one.
   unsigned old_code = 0;
+  // First colour of the string output last.
   unsigned first_char = 0;
+  // Width of the next code, and the highest code of that width.
   unsigned code_size = 0;
   unsigned max_code = 0;
   bool first_after_reset = true;
@@ -227,9 +229,13 @@ void DecodeUndefinedCode(Decoding& d, unsigned code) {
   d.old_code = code;
 }
 
+// The table holds its last entry, 4095: codes stay 12 bits wide and add no
+// entry until a Clear code starts the table again.
+inline bool TableFull(const Decoding& d) { return d.table_top == kTableSize - 1; }
+
 // Any code but the plain ones, decoded by the rules step by step: Clear,
-// End, the first code after a reset, codes above TableTop and entries whose
-// strings must be walked.
+// End, the first code after a reset, codes above the table's top and entries
+// whose strings must be walked.
 void DecodeRareCode(Decoding& d, unsigned code) {
   if (code == EndCode) {
     d.finished = true;
@@ -245,7 +251,7 @@ void DecodeRareCode(Decoding& d, unsigned code) {
   } else if (code <= d.table_top) {
     WalkString(d, code);
     if (d.finished) return;
-    AddEntry(++d.table_top, d.old_code, d.first_char);
+    if (!TableFull(d)) AddEntry(++d.table_top, d.old_code, d.first_char);
     d.old_code = code;
   } else {
     DecodeUndefinedCode(d, code);
@@ -303,16 +309,16 @@ std::uint8_t* FlushStage(std::uint8_t* out) {
 }
 
 // The next entry is made from a known string below it.
-void CheckPlain(Decoding& d) { d.plain = !d.first_after_reset && KnownBelow(d.old_code, d.table_top + 1); }
+void CheckPlain(Decoding& d) {
+  d.plain = !d.first_after_reset && !TableFull(d) && KnownBelow(d.old_code, d.table_top + 1);
+}
 
 // The entry just made has the highest code of this width: the codes grow a
-// bit wider, or at 12 bits the table starts again from its roots.
+// bit wider, up to 12 bits, where the table is full.
 void GrowCodes(Decoding& d) {
   if (d.code_size < kLargestCodeSize) {
     ++d.code_size;
     d.max_code = (1u << d.code_size) - 1;
-  } else {
-    d.table_top = EndCode;
   }
 }
 
@@ -333,11 +339,13 @@ bool DecodeOneCode(Decoding& d) {
   return true;
 }
 
-// Decodes plain codes, roots and entries of known strings, while the code
-// before is known, on copies of the state held in registers. Stops before
-// any other code, when the bits run low near the end of the gathered bytes,
-// and when the stage is full.
+// Decodes plain codes, roots and entries of known strings, on copies of the
+// state held in registers: while the code before is known, each making the
+// next entry, or once the table is full (kTableFull), making none. Stops
+// before any other code, when the bits run low near the end of the gathered
+// bytes, and when the stage is full.
 // Kept out of line so that its state gets the registers to itself.
+template <bool kTableFull>
 [[gnu::noinline]] void DecodePlainCodes(Decoding& d) {
   const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
   std::uint64_t buffer = d.bits.buffer;
@@ -357,10 +365,10 @@ bool DecodeOneCode(Decoding& d) {
     }
     std::size_t code = buffer & max_code;
     std::uint64_t links = 0;
-    if (code <= table_top) [[likely]] {
+    if (kTableFull || code <= table_top) [[likely]] {
       links = Table[code].links;
       if (Entry::LengthOf(links) == 0) break;
-      AddKnownEntry(++table_top, old_code, Entry::FirstOf(links));
+      if constexpr (!kTableFull) AddKnownEntry(++table_top, old_code, Entry::FirstOf(links));
     } else {
       // The code of the entry about to be made: the string before and its
       // own first colour.
@@ -378,7 +386,7 @@ bool DecodeOneCode(Decoding& d) {
     old_code = code;
     buffer >>= code_size;
     count -= code_size;
-    if (table_top == max_code) {
+    if (!kTableFull && table_top == max_code) {
       if (code_size == kLargestCodeSize) break;
       ++code_size;
       max_code = max_code * 2 + 1;
@@ -396,18 +404,15 @@ bool DecodeOneCode(Decoding& d) {
 void RunDecoder(Decoding& d) {
   CheckPlain(d);
   for (;;) {
-    if (d.plain) {
-      DecodePlainCodes(d);
+    if (TableFull(d)) {
+      DecodePlainCodes<true>(d);
+    } else if (d.plain) {
+      DecodePlainCodes<false>(d);
       if (d.table_top == d.max_code) GrowCodes(d);
     }
     if (!DecodeOneCode(d)) break;
   }
   FlushStage(d.out);
-  TableTop = static_cast<std::uint16_t>(d.table_top);
-  OldCode = static_cast<std::uint16_t>(d.old_code);
-  FirstChar = static_cast<std::uint16_t>(d.first_char);
-  CodeSize = static_cast<std::uint8_t>(d.code_size);
-  MaxCode = static_cast<std::uint16_t>(d.max_code);
 }
 
 }  // namespace
@@ -438,8 +443,6 @@ void ResetLzwState() {
   MinCodeSize = 0;
   Table.fill({});
   ClearCode = EndCode = 0;
-  CodeSize = 0;
-  MaxCode = TableTop = OldCode = FirstChar = 0;
   BlockLength = 0;
   EndOfData = false;
   ResetRasterInput();

@@ -41,8 +41,6 @@ constexpr std::uint8_t kLeftOrK = pc::keys::kLeft;
 static_assert(kRightOrM == 'M' && kLeftOrK == 'K');
 constexpr int kNoCopyHertz = 440;
 constexpr int kNoCopyMs = 50;
-// The colour table has room for the marker colours after the picture's below this count.
-constexpr int kMarkerRoomBelow = 253;
 
 // Palette indices the marks are drawn in, chosen when the editor opens.
 struct MarkColours {

@@ -1,13 +1,13 @@
 // Palette transforms: each rewrites colours of the working palette and loads
 // it into the display; no pixel is touched.
 #include "palette/transforms.h"
-#include "screen/console.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/state.h"
 

@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rastron::pc {
 
 // The Unicode character each code page 437 code shows; code 0 shows a blank,
 // codes 1 to 31 and 127 their graphic symbols.
+// Eight codes a row, as the code page is laid out.
+// clang-format off
 constexpr std::array<char32_t, 256> kCp437ToUnicode{
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,6 +46,32 @@ constexpr std::array<char32_t, 256> kCp437ToUnicode{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
+
+// What DecodeUtf8 gives for a byte that does not start a well-formed character.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// The character that starts at bytes[at] and its length in bytes; kNotUtf8
+// and 1 for a byte that does not start a well-formed character: a stray
+// continuation byte, a cut sequence, an overlong form, a surrogate or a value
+// past U+10FFFF.
+inline char32_t DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[at + k]); };
+  const std::uint8_t lead = byte(0);
+  length = 1;
+  if (lead < 0x80) return lead;
+  const std::size_t count = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (count == 0 || lead > 0xF4 || at + count > bytes.size()) return kNotUtf8;
+  char32_t c = lead & (0x7F >> count);
+  for (std::size_t k = 1; k < count; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return kNotUtf8;
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  constexpr std::array<char32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[count] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kNotUtf8;
+  length = count;
+  return c;
+}
 
 // Appends the UTF-8 form of one code point.
 inline void AppendUtf8(std::string& out, char32_t c) {
@@ -61,6 +90,25 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+// Text from outside (names, values) made safe to write to a terminal: every
+// control character (C0, DEL, C1) and every byte that is not well-formed
+// UTF-8 becomes "?", so that none can start a control sequence.
+inline std::string WithoutControls(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    const char32_t c = DecodeUtf8(text, at, length);
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == kNotUtf8;
+    if (control) {
+      shown += '?';
+    } else {
+      shown.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return shown;
 }
 
 // The code page 437 code that shows c, or -1 when none does.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -44,17 +45,23 @@ std::array<char, PATH_MAX> CurrentPath{};
 
 // Read-ahead for the file being read.
 std::array<std::uint8_t, 1 << 16> ReadAhead{};
-// Write buffer of the text file being written (one at a time), so that the
-// C library does not take one from the heap for each file.
+// Write buffer of the text file being written (one at a time), and how much
+// of it is filled.
 std::array<char, 1 << 12> WriteBuffer{};
+std::size_t WriteBuffered = 0;
+// The name the text file being written takes when it is closed, and the
+// temporary name it is written under until then, beside it.
+std::array<char, PATH_MAX> TextFileName{};
+std::array<char, PATH_MAX> TemporaryName{};
+// How many temporary names are tried before a text file counts as one that
+// cannot be created.
+constexpr int kTemporaryNameTries = 64;
 
 int DosCodeOf(int error) {
   switch (error) {
     case EACCES:
-    case EPERM:
-      return kDosAccessDenied;
-    default:
-      return kDosPathNotFound;
+    case EPERM: return kDosAccessDenied;
+    default: return kDosPathNotFound;
   }
 }
 
@@ -120,11 +127,15 @@ ssize_t FillReadAhead(File& file) {
 bool OpenForReading(File& file, std::string_view name) {
   CPath path(name);
   if (!path.Ok() || name.empty()) return false;
-  int descriptor = ::open(path.c_str(), O_RDONLY);
+  // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return false;
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return false;
+  }
   file.descriptor = descriptor;
-  // A directory opens like a file; the first read, which fills the
-  // read-ahead anyway, is where it fails.
   if (FillReadAhead(file) < 0) {
     Close(file);
     return false;
@@ -155,31 +166,102 @@ void Close(File& file) {
   file = File{};
 }
 
+namespace {
+
+// Puts into TemporaryName a name in the directory of TextFileName that try
+// number attempt has not used; false when it would not fit.
+bool MakeTemporaryName(int attempt) {
+  std::string_view final_name(TextFileName.data());
+  std::size_t directory_length = final_name.rfind('/') + 1;  // 0 without a directory
+  std::array<char, 32> leaf{};
+  unsigned mixed = (static_cast<unsigned>(getpid()) * 2654435761u) ^ (static_cast<unsigned>(attempt) * 40503u);
+  int leaf_length = std::snprintf(leaf.data(), leaf.size(), ".rastron-%08x.tmp", mixed);
+  if (directory_length + static_cast<std::size_t>(leaf_length) >= TemporaryName.size()) return false;
+  std::memcpy(TemporaryName.data(), final_name.data(), directory_length);
+  std::memcpy(TemporaryName.data() + directory_length, leaf.data(), static_cast<std::size_t>(leaf_length) + 1);
+  return true;
+}
+
+// Creates the temporary file anew, never through a link; -1 when it cannot be.
+int CreateTemporaryFile() {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    if (!MakeTemporaryName(attempt)) return -1;
+    int descriptor =
+        ::open(TemporaryName.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+// Writes out the write buffer; false when the file took less.
+bool DrainWriteBuffer(int descriptor) {
+  std::size_t done = 0;
+  while (done < WriteBuffered) {
+    ssize_t put = ::write(descriptor, WriteBuffer.data() + done, WriteBuffered - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  WriteBuffered = 0;
+  return true;
+}
+
+bool Buffer(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (WriteBuffered == WriteBuffer.size() && !DrainWriteBuffer(descriptor)) return false;
+    std::size_t count = std::min(bytes.size(), WriteBuffer.size() - WriteBuffered);
+    std::memcpy(WriteBuffer.data() + WriteBuffered, bytes.data(), count);
+    WriteBuffered += count;
+    bytes.remove_prefix(count);
+  }
+  return true;
+}
+
+// A text file that could not be written: its temporary file goes, the file
+// under its name stays as it was, and the program ends with error 101.
+[[noreturn]] void AbandonTextFile(TextFile& file, std::source_location where) {
+  if (file.IsOpen()) ::close(file.descriptor);
+  ::unlink(TemporaryName.data());
+  file = TextFile{};
+  WriteBuffered = 0;
+  RunTimeError(101, where);
+}
+
+}  // namespace
+
 bool CreateTextFile(TextFile& file, std::string_view name) {
   CPath path(name);
   if (!path.Ok() || name.empty()) return false;
-  file.stream = std::fopen(path.c_str(), "wb");
-  if (file.stream == nullptr) return false;
-  std::setvbuf(file.stream, WriteBuffer.data(), _IOFBF, WriteBuffer.size());
+  // A directory under the name could never be replaced by the file.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  std::memcpy(TextFileName.data(), path.c_str(), name.size() + 1);
+  int descriptor = CreateTemporaryFile();
+  if (descriptor < 0) return false;
+  file.descriptor = descriptor;
+  WriteBuffered = 0;
   return true;
 }
 
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where) {
-  if (file.stream == nullptr) RunTimeError(103, where);
-  if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size() ||
-      std::fwrite("\r\n", 1, 2, file.stream) != 2) {
-    std::fclose(file.stream);
-    file.stream = nullptr;
-    RunTimeError(101, where);
-  }
+  if (!file.IsOpen()) RunTimeError(103, where);
+  if (!Buffer(file.descriptor, text) || !Buffer(file.descriptor, "\r\n")) AbandonTextFile(file, where);
+}
+
+void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes, std::source_location where) {
+  if (!file.IsOpen()) RunTimeError(103, where);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!Buffer(file.descriptor, text)) AbandonTextFile(file, where);
 }
 
 void Close(TextFile& file, std::source_location where) {
-  if (file.stream == nullptr) return;
-  bool flushed = std::fflush(file.stream) == 0;
-  bool closed = std::fclose(file.stream) == 0;
-  file.stream = nullptr;
-  if (!flushed || !closed) RunTimeError(101, where);
+  if (!file.IsOpen()) return;
+  if (!DrainWriteBuffer(file.descriptor)) AbandonTextFile(file, where);
+  int descriptor = file.descriptor;
+  file = TextFile{};
+  if (::close(descriptor) != 0) AbandonTextFile(file, where);
+  // The rename replaces whatever is under the name, a link included.
+  if (std::rename(TemporaryName.data(), TextFileName.data()) != 0) AbandonTextFile(file, where);
 }
 
 // ---------------------------------------------------------------- directories

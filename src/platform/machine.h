@@ -23,6 +23,11 @@ struct TextCell {
   bool operator==(const TextCell&) const = default;
 };
 
+// The EGA's palette registers after a mode set: the codes of the 16 text
+// colours, which the text mode shows too.
+constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
 // Everything the adapter shows, in one place, for the renderer and front-ends.
 struct Display {
   VideoMode mode = VideoMode::Text;
@@ -128,5 +133,12 @@ int RunOpenedProgram(Frontend& frontend, int (*program)());
 
 // The text screen as UTF-8, one line per row (for tests and front-ends).
 std::string TextRowUtf8(const Display& display, int row);
+// The text screen as plain text: the rows down to the last that is not blank,
+// each without its trailing blanks and ended by a line feed; nothing at all
+// for a blank screen.
+std::string TextScreenPlain(const Display& display);
+// Whether two displays show the same picture: the same mode and all that it
+// shows, the cursor's blink phase apart.
+bool SameDisplay(const Display& a, const Display& b);
 
 }  // namespace rastron::pc

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -16,6 +17,9 @@ namespace {
 
 // The adapter's whole state.
 Display TheDisplay;
+// Whether TheDisplay may differ from its power-on state: not before the
+// first reset, which then has nothing to undo.
+bool DisplayUsed = false;
 // Key codes typed and not yet read.
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
@@ -39,10 +43,6 @@ constexpr std::size_t kArenaSize = 3 * 64000;
 std::int32_t FreeMemory = kDefaultFreeMemory;
 std::array<std::uint8_t, kArenaSize> Arena{};
 std::size_t ArenaUsed = 0;
-
-// The EGA's palette registers after a mode set: the 16 text colours.
-constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Height in pixels of each graph mode of the 16-colour driver.
 constexpr std::array<int, 3> kGraphModeHeight{200, 350, 480};
@@ -94,10 +94,10 @@ void Pump(int wait_ms) { Front().Pump(TheDisplay, Keys, wait_ms); }
 void LoadDefaultColorRegisters() {
   auto& reg = TheDisplay.colour_registers;
   for (int i = 0; i < 16; ++i) {
-    int code = kDefaultEgaPalette[static_cast<std::size_t>(i)];
-    reg[i * 3 + 0] = static_cast<std::uint8_t>(((code >> 2) & 1) * 42 + ((code >> 5) & 1) * 21);
-    reg[i * 3 + 1] = static_cast<std::uint8_t>(((code >> 1) & 1) * 42 + ((code >> 4) & 1) * 21);
-    reg[i * 3 + 2] = static_cast<std::uint8_t>((code & 1) * 42 + ((code >> 3) & 1) * 21);
+    const std::uint8_t code = kDefaultEgaPalette[static_cast<std::size_t>(i)];
+    reg[i * 3 + 0] = EgaLevel(code, EgaComponent::Red);
+    reg[i * 3 + 1] = EgaLevel(code, EgaComponent::Green);
+    reg[i * 3 + 2] = EgaLevel(code, EgaComponent::Blue);
   }
   for (int i = 16; i < 32; ++i) {
     auto grey = static_cast<std::uint8_t>((i - 16) * 63 / 15);
@@ -146,7 +146,10 @@ void AttachFrontend(Frontend* frontend) { TheFrontend = frontend; }
 Frontend* AttachedFrontend() { return TheFrontend; }
 
 void ResetMachine() {
-  TheDisplay = Display{};
+  // Built in place: a display is too large for a temporary copy, and a run's
+  // start need not touch it at all.
+  if (DisplayUsed) std::construct_at(&TheDisplay);
+  DisplayUsed = true;
   EnterTextMode();
   TheDisplay.cursor_shape = 0x0607;
   LoadDefaultColorRegisters();
@@ -158,7 +161,9 @@ void ResetMachine() {
   LastGraphResult = kGrOk;
   KernelPalette = kDefaultEgaPalette;
   FreeMemory = FreeMemoryFromEnvironment();
-  Arena.fill(0);
+  // Only the blocks handed out can have been written: the rest is still zero,
+  // and a run's start touches none of it.
+  std::fill(Arena.begin(), Arena.begin() + static_cast<std::ptrdiff_t>(ArenaUsed), 0);
   ArenaUsed = 0;
 }
 
@@ -180,6 +185,34 @@ std::string TextRowUtf8(const Display& display, int row) {
     AppendUtf8(line, kCp437ToUnicode[display.text[static_cast<std::size_t>(row * kTextColumns + column)].code]);
   }
   return line;
+}
+
+std::string TextScreenPlain(const Display& display) {
+  int last = kTextRows - 1;
+  while (last >= 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
+  std::string text;
+  for (int row = 0; row <= last; ++row) {
+    std::string line = TextRowUtf8(display, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+bool SameDisplay(const Display& a, const Display& b) {
+  if (a.mode != b.mode) return false;
+  switch (a.mode) {
+    case VideoMode::Text:
+      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
+             a.cursor_row == b.cursor_row;
+    case VideoMode::Mcga256: return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
+    case VideoMode::Ega16:
+      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
+             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(),
+                         static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- console

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <source_location>
 #include <span>
 #include <string_view>
@@ -77,6 +76,25 @@ constexpr int kGrNotDetected = -2;
 constexpr int kEgaWidth = 640;
 constexpr int kEgaMaxHeight = 480;
 
+// An EGA colour code, as the 16 palette registers hold it: six bits, rgbRGB
+// from bit 5 down to bit 0. The capitals are the primary bits (blue at bit 0,
+// green at bit 1, red at bit 2), each adding 42 to its component on the 0 to
+// 63 scale; the small letters the secondary bits (blue at bit 3, green at 4,
+// red at 5), each adding 21. A component thus shows 0, 21, 42 or 63.
+constexpr int kEgaPrimaryBits = 0;    // where the primary bits start
+constexpr int kEgaSecondaryBits = 3;  // where the secondary bits start
+constexpr int kEgaPrimaryLevel = 42;
+constexpr int kEgaSecondaryLevel = 21;
+// The components in the order of their bits within each group of three.
+enum class EgaComponent { Blue = 0, Green = 1, Red = 2 };
+
+// The intensity, 0 to 63, that code shows for one component.
+constexpr std::uint8_t EgaLevel(std::uint8_t code, EgaComponent component) {
+  const int bit = static_cast<int>(component);
+  return static_cast<std::uint8_t>(((code >> (kEgaPrimaryBits + bit)) & 1) * kEgaPrimaryLevel +
+                                   ((code >> (kEgaSecondaryBits + bit)) & 1) * kEgaSecondaryLevel);
+}
+
 int RegisterEgaVgaDriver();
 void InitGraph(int& driver, int& mode, std::string_view driver_path);
 int GraphResult();
@@ -110,11 +128,20 @@ struct File {
   bool IsOpen() const { return descriptor >= 0; }
 };
 
-// A text file open for writing, lines ended by CR LF.
+// A text file open for writing, lines ended by CR LF. It is written under a
+// temporary name in its own directory and takes its name only once it is
+// complete and closed: an earlier file of that name stays whole until then,
+// and a link planted under the name is replaced, never written through. One
+// is written at a time; they share the write buffer.
 struct TextFile {
-  std::FILE* stream = nullptr;
+  int descriptor = -1;
+
+  bool IsOpen() const { return descriptor >= 0; }
 };
 
+// Opens a regular file for reading, without waiting on it: anything else
+// under the name (a FIFO, a device, a directory) is refused like a file that
+// cannot be opened.
 bool OpenForReading(File& file, std::string_view name);
 // Reads exactly bytes.size() bytes; a short read ends the program with the
 // run-time error report (read error 100).
@@ -123,11 +150,25 @@ void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location w
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
 
+// Begins a new text file to be put under name when it is closed; false when
+// it cannot be created (the directory may not be written, the name is a
+// directory's).
 bool CreateTextFile(TextFile& file, std::string_view name);
-// Writes text and CR LF; a failed write ends the program with error 101.
+// Writes text and CR LF; a failed write ends the program with error 101,
+// the file under name as it was.
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
-// Flushes and closes; a failure ends the program with error 101.
+// Writes bytes as they are, with no line end (a picture file); a failed write
+// ends the program with error 101, the file under name as it was.
+void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
+                std::source_location where = std::source_location::current());
+// Writes out, closes and puts the file under its name; a failure ends the
+// program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
+
+// Writes width by height pixels, given as red, green, blue bytes row by row,
+// as a PNG file made as text files are; false when it cannot be made or the
+// picture not written, and a failed close ends the program with error 101.
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 

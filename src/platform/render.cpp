@@ -16,6 +16,9 @@ namespace {
 
 // The glyphs of the 256 code page 437 codes.
 std::array<std::array<std::uint8_t, kGlyphHeight>, 256> Glyphs{};
+// Whether the console fonts were read: the first text screen drawn reads
+// them, so that a run that draws none (headless, the terminal) never does.
+bool FontRead = false;
 
 // Console fonts tried in turn for each character: the first that has the
 // character gives its glyph. The first has true double-line box characters,
@@ -61,10 +64,9 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
 
 // Decodes one UTF-8 character of a PSF2 table at `at`, moving past it.
 char32_t NextUtf8(const std::vector<std::uint8_t>& d, std::size_t& at) {
-  std::uint8_t b = d[at++];
-  int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-  for (int i = 0; i < extra && at < d.size(); ++i) c = (c << 6) | (d[at++] & 0x3F);
+  std::size_t length = 1;
+  char32_t c = DecodeUtf8({reinterpret_cast<const char*>(d.data()), d.size()}, at, length);
+  at += length;
   return c;
 }
 
@@ -118,12 +120,6 @@ bool FindGlyph(const PsfFont& font, char32_t c, std::array<std::uint8_t, kGlyphH
   return false;
 }
 
-// The standard colours of the text mode, on the 6-bit DAC scale.
-constexpr std::array<std::array<std::uint8_t, 3>, 16> kTextColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-}};
-
 std::uint32_t Rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return (static_cast<std::uint32_t>(Widen6(r)) << 16) | (Widen6(g) << 8) | Widen6(b);
 }
@@ -140,6 +136,7 @@ std::pair<int, int> CursorLines(std::uint16_t shape) {
 }
 
 void RenderText(const Display& display, Image& image, bool cursor_on) {
+  if (!FontRead) LoadConsoleFont();
   image.width = kTextColumns * kGlyphWidth;
   image.height = kTextRows * kGlyphHeight;
   for (int row = 0; row < kTextRows; ++row) {
@@ -148,14 +145,16 @@ void RenderText(const Display& display, Image& image, bool cursor_on) {
       std::uint32_t fg = TextColourRgb(cell.attribute & 15), bg = TextColourRgb((cell.attribute >> 4) & 7);
       const auto& glyph = Glyphs[cell.code];
       for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint32_t* out = &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
+        std::uint32_t* out =
+            &image.pixels[static_cast<std::size_t>((row * kGlyphHeight + y) * image.width + column * kGlyphWidth)];
         for (int x = 0; x < kGlyphWidth; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
       }
     }
   }
   if (!cursor_on || !display.CursorVisible()) return;
   auto [first, last] = CursorLines(display.cursor_shape);
-  const TextCell& under = display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
+  const TextCell& under =
+      display.text[static_cast<std::size_t>(display.cursor_row * kTextColumns + display.cursor_column)];
   std::uint32_t colour = TextColourRgb(under.attribute & 15);
   for (int y = first; y <= last; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
@@ -185,6 +184,7 @@ void RenderEga(const Display& display, Image& image) {
 }  // namespace
 
 bool LoadConsoleFont() {
+  FontRead = true;
   std::vector<PsfFont> fonts;
   for (const char* path : kFontFiles) {
     std::vector<std::uint8_t> data = ReadGzip(path);
@@ -207,15 +207,12 @@ bool LoadConsoleFont() {
 const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::uint32_t TextColourRgb(int colour) {
-  const auto& c = kTextColours[static_cast<std::size_t>(colour & 15)];
-  return Rgb6(c[0], c[1], c[2]);
+  return EgaCodeRgb(kDefaultEgaPalette[static_cast<std::size_t>(colour & 15)]);
 }
 
 std::uint32_t EgaCodeRgb(std::uint8_t code) {
-  auto component = [code](int primary, int secondary) {
-    return static_cast<std::uint8_t>(((code >> primary) & 1) * 42 + ((code >> secondary) & 1) * 21);
-  };
-  return Rgb6(component(2, 5), component(1, 4), component(0, 3));
+  return Rgb6(EgaLevel(code, EgaComponent::Red), EgaLevel(code, EgaComponent::Green),
+              EgaLevel(code, EgaComponent::Blue));
 }
 
 void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
@@ -226,20 +223,74 @@ void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
   }
 }
 
-bool SavePng(const Image& image, std::string_view path) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width * image.height * 3));
-  for (int i = 0; i < image.width * image.height; ++i) {
+void PackRgb(const Image& image, std::span<std::uint8_t> rgb) {
+  const auto count = static_cast<std::size_t>(image.width * image.height);
+  for (std::size_t i = 0; i < count; ++i) {
     rgb[i * 3] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(image.pixels[i]);
   }
+}
+
+namespace {
+
+// libpng's description of an RGB picture of width by height pixels.
+png_image RgbPngImage(int width, int height) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  std::string name(path);
-  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  return png;
+}
+
+// The red, green, blue bytes of the largest picture the renderer draws.
+std::array<std::uint8_t, kEgaWidth * kEgaMaxHeight * 3> SnapshotRgb{};
+
+}  // namespace
+
+bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
+  png_image png = RgbPngImage(width, height);
+  const std::string name(path);
+  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
+}
+
+std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out) {
+  png_image png = RgbPngImage(width, height);
+  png_alloc_size_t size = out.size();
+  if (png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), width * 3, nullptr) == 0) return 0;
+  return size;
+}
+
+bool SavePng(const Image& image, std::string_view path) {
+  PackRgb(image, SnapshotRgb);
+  return WriteRgbPng(SnapshotRgb, image.width, image.height, path);
+}
+
+namespace {
+
+// The bytes of the largest picture the program writes (the plot preview,
+// 1188 by 840), a filter byte before each row, and more than room for what
+// the compression and the PNG chunks can add to them.
+constexpr std::size_t kLargestPngData = 1188 * 840 * 3 + 840;
+// The PNG file being made, encoded in memory before it is written.
+std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{};
+
+}  // namespace
+
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return false;
+  }
+  const std::size_t size = RgbPngInMemory(rgb, width, height, PngBytes);
+  if (size == 0) return false;
+  // Made and written as every file the program writes, snapshots apart.
+  TextFile file;
+  if (!CreateTextFile(file, name)) return false;
+  WriteBytes(file, std::span(PngBytes).first(size));
+  Close(file);
+  return true;
 }
 
 }  // namespace rastron::pc

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -39,6 +41,14 @@ std::uint32_t EgaCodeRgb(std::uint8_t code);
 // lit phase.
 void RenderDisplay(const Display& display, Image& image, bool cursor_on = true);
 
+// Puts image's pixels into rgb as red, green, blue bytes, row by row.
+void PackRgb(const Image& image, std::span<std::uint8_t> rgb);
+// The PNG of width by height pixels of rgb (red, green, blue bytes, row by
+// row): written to the file path (false on failure), or into out (its size,
+// 0 when it does not fit).
+bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path);
+std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out);
+// Writes image as a PNG file.
 bool SavePng(const Image& image, std::string_view path);
 
 }  // namespace rastron::pc

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "platform/machine.h"
-#include "platform/render.h"
 
 namespace rastron::pc {
 namespace {
@@ -23,8 +22,6 @@ int RunProgram(Frontend& frontend, int (*program)()) {
 }
 
 int RunOpenedProgram(Frontend& frontend, int (*program)()) {
-  static bool font_loaded = LoadConsoleFont();
-  (void)font_loaded;
   ResetMachine();
   AttachFrontend(&frontend);
   ProgramExit end;

@@ -1,8 +1,7 @@
 // The HP-GL raster writer: one pass over the screen copy per pen, each run of
 // a pen's colour drawn as a pen-down line, the pens spread over plot files.
-#include <charconv>
-
 #include "platform/pc.h"
+#include "plot/fixed_line.h"
 #include "plot/plot.h"
 #include "screen/console.h"
 #include "screen/display.h"
@@ -19,27 +18,6 @@ constexpr std::string_view PenOrderNote = " Note The Pen Order and then Press An
 // Puts the pen away at the end of every plot file.
 constexpr std::string_view kPenAway = "SP0;";
 
-// A line of text built in place, without touching the heap.
-class FixedLine {
- public:
-  FixedLine& operator<<(std::string_view text) {
-    for (char c : text) {
-      if (length_ < text_.size()) text_[length_++] = c;
-    }
-    return *this;
-  }
-  FixedLine& operator<<(int number) {
-    std::array<char, 12> digits{};
-    auto result = std::to_chars(digits.begin(), digits.end(), number);
-    return *this << std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data()));
-  }
-  std::string_view Text() const { return {text_.data(), length_}; }
-
- private:
-  std::array<char, 255> text_{};
-  std::size_t length_ = 0;
-};
-
 // The counters of one plot.
 struct PlotProgress {
   int pens_written = 0;     // pens written so far, over all files
@@ -54,44 +32,24 @@ void WriteProgressStart() {
   pc::WriteText("Plotting...");
 }
 
-// The run of pixels x0 to x1 - 1 of row y as one line from x0 to x1, or as
-// two on the 400-line scale.
+// The text of the pen-order box of the last plot.
+FixedLine PenOrderText;
+
+// The run of pixels x0 to x1 - 1 of row y as one line of its strokes, each
+// moved to with the pen up, drawn, and left with the pen up.
 void WriteRun(int x0, int x1, int y) {
+  std::array<Stroke, 2> strokes;
+  const int count = StrokesOfRun(x0, x1, y, strokes);
   FixedLine line;
-  if (DoubleStroke) {
-    const int y1 = 400 - 2 * y;
-    const int y2 = 399 - 2 * y;
-    line << "PA" << x0 << "," << y1 << ";PD;PA" << x1 << "," << y1 << ";PU;";
-    line << "PA" << x0 << "," << y2 << ";PD;PA" << x1 << "," << y2 << ";PU;";
-  } else {
-    const int y_up = 200 - y;
-    line << "PA" << x0 << "," << y_up << ";PD;PA" << x1 << "," << y_up << ";PU;";
+  for (int i = 0; i < count; ++i) {
+    const Stroke& s = strokes[static_cast<std::size_t>(i)];
+    line << "PA" << s.x0 << "," << s.y << ";PD;PA" << s.x1 << "," << s.y << ";PU;";
   }
   pc::WriteTextLine(PlotFile, line.Text());
 }
 
-// Whether pen draws colour index c; indices beyond the colour table match no pen.
-bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
-
 // One pass over the screen copy: every run of the pen's colours, row by row.
-void WritePenRuns(int pen) {
-  for (int y = 0; y < pc::kMcgaHeight; ++y) {
-    bool run_open = false;
-    int run_start = 0;
-    for (int x = 0; x < pc::kMcgaWidth; ++x) {
-      const bool match = PenDraws(pen, GetSavedPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
-      if (!run_open && match) {
-        run_open = true;
-        run_start = x;
-      }
-      if (run_open && !match) {
-        WriteRun(run_start, x, y);
-        run_open = false;
-      }
-    }
-    if (run_open) WriteRun(run_start, pc::kMcgaWidth, y);
-  }
-}
+void WritePenRuns(int pen) { ForEachRunOfPen(pen, WriteRun); }
 
 // Ends the full plot file and begins the next; false when it cannot be created.
 bool ChangePlotFile(PlotProgress& progress) {
@@ -111,13 +69,16 @@ void WritePen(int pen, PlotProgress& progress) {
   WritePenRuns(pen);
 }
 
-void ShowPenOrder(const PlotProgress& progress) {
-  FixedLine pen_order_line;
-  pen_order_line << kPenOrderStart;
+void BuildPenOrderLine(const PlotProgress& progress) {
+  PenOrderText = FixedLine();
+  PenOrderText << kPenOrderStart;
   for (int pen = 0; pen < kPenTotal; ++pen) {
-    if (progress.pen_written[pen]) pen_order_line << std::string_view(&kPenMark, 1) << PenColorNames[pen] << " ";
+    if (progress.pen_written[pen]) PenOrderText << std::string_view(&kPenMark, 1) << PenColorNames[pen] << " ";
   }
-  const std::string_view text = pen_order_line.Text();
+}
+
+void ShowPenOrder() {
+  const std::string_view text = PenOrderText.Text();
   ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.size()) / 2), 12, kWhite, kRed, text);
   ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - PenOrderNote.size()) / 2), 14, kWhite, kRed,
                  PenOrderNote);
@@ -125,7 +86,35 @@ void ShowPenOrder(const PlotProgress& progress) {
 
 }  // namespace
 
+bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
+
+std::uint8_t SavedPixelForPlot(int x, int y) {
+  return GetSavedPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}
+
+int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes) {
+  if (DoubleStroke) {
+    strokes[0] = {x0, x1, 400 - 2 * y};
+    strokes[1] = {x0, x1, 399 - 2 * y};
+    return 2;
+  }
+  strokes[0] = {x0, x1, 200 - y};
+  return 1;
+}
+
+std::string_view PenOrderLine() { return PenOrderText.Text(); }
+
 void WritePlot() {
+  // A plot file that cannot be created ends the plot, with a word.
+  if (!WritePlotFiles()) {
+    ShowPlotFileError();
+    return;
+  }
+  ShowPenOrder();
+  pc::ReadKey();
+}
+
+bool WritePlotFiles() {
   PlotProgress progress;
   WriteProgressStart();
   for (int pen = 0; pen < kPenTotal; ++pen) {
@@ -133,14 +122,14 @@ void WritePlot() {
     pc::WriteText("...");
     const bool used = PenUsed(static_cast<std::uint8_t>(pen));
     const bool file_full = progress.pens_written > 0 && progress.pens_written % PenCount == 0;
-    // A plot file that cannot be created ends the plot quietly.
-    if (file_full && used && !ChangePlotFile(progress)) return;
+    // A plot file that cannot be created ends the plot.
+    if (file_full && used && !ChangePlotFile(progress)) return false;
     if (used) WritePen(pen, progress);
   }
   pc::WriteTextLine(PlotFile, kPenAway);
   pc::Close(PlotFile);
-  ShowPenOrder(progress);
-  pc::ReadKey();
+  BuildPenOrderLine(progress);
+  return true;
 }
 
 }  // namespace rastron

@@ -2,6 +2,7 @@
 // set-up line and the table of which colours each pen draws.
 #include "platform/pc.h"
 #include "plot/plot.h"
+#include "screen/console.h"
 #include "shell/state.h"
 
 namespace rastron {
@@ -18,18 +19,23 @@ constexpr std::array<char, kPenTotal> PlotFileDigits{'1', '2', '3', '4', '5', '6
 // The extension the first plot file gets in place of the picture's.
 constexpr std::string_view kFirstPlotExtension = "RX1";
 
-// The HP-GL set-up line of each plot mode: initialise, then scale the page.
-constexpr std::string_view kSetUpSingleStroke = "IN;SC0,320,0,200;";
-constexpr std::string_view kSetUpDoubleStroke = "IN;SC0,320,0,400;";
-constexpr std::string_view kSetUpHalfPage = "IN;RO90;IP;IW;SC0,320,0,400;";
-constexpr std::string_view kSetUpQuarterPage = "IN;SC0,640,0,400;";
+// The HP-GL set-up line of each plot mode, initialise and scale the page,
+// with the scale it sets: 320 by 200 units fill the page; 400 lines take two
+// per pixel row; 640 by 400 units leave the picture a quarter of the page;
+// the turned page (RO90, its scaling points and window reset) takes the
+// picture's 200 rows on half of its 400.
+constexpr PlotScale kSingleStroke{"IN;SC0,320,0,200;", 320, 200, false};
+constexpr PlotScale kDoubleStroke{"IN;SC0,320,0,400;", 320, 400, false};
+constexpr PlotScale kHalfPage{"IN;RO90;IP;IW;SC0,320,0,400;", 320, 400, true};
+constexpr PlotScale kQuarterPage{"IN;SC0,640,0,400;", 640, 400, false};
 
-std::string_view SetUpLine() {
-  if (DoubleStroke) return kSetUpDoubleStroke;
-  if (QuarterPage) return kSetUpQuarterPage;
-  if (HalfPage) return kSetUpHalfPage;
-  return kSetUpSingleStroke;
-}
+// The message about a plot file that cannot be created, around its name.
+constexpr std::string_view kPlotFileErrorStart = " Plot File Error... ";
+constexpr std::string_view kPlotFileErrorEnd = " cannot be created ";
+// The longest text a framed box on the 80-column screen holds.
+constexpr std::size_t kLongestBoxText = pc::kTextColumns - 2;
+// What stands for the start of a name too long to be shown whole.
+constexpr std::string_view kCutMark = "...";
 
 // Matches every colour of the picture against every pen, exactly.
 void BuildPenMatch() {
@@ -41,6 +47,13 @@ void BuildPenMatch() {
 }
 
 }  // namespace
+
+const PlotScale& CurrentPlotScale() {
+  if (DoubleStroke) return kDoubleStroke;
+  if (QuarterPage) return kQuarterPage;
+  if (HalfPage) return kHalfPage;
+  return kSingleStroke;
+}
 
 void MakeFirstPlotFileName(std::string& name) {
   // A name with an extension (a dot after its first character) loses what
@@ -58,10 +71,31 @@ void MakeNextPlotFileName(std::string& name, int index) {
   name.back() = PlotFileDigits[static_cast<std::size_t>(index)];
 }
 
+void ShowPlotFileError() {
+  std::array<char, kLongestBoxText> text{};
+  std::size_t length = 0;
+  auto append = [&](std::string_view part) {
+    for (char c : part) text[length++] = c;
+  };
+  // A name too long for the box keeps its end, where the file's number is.
+  std::string_view name = FileName;
+  const std::size_t room = kLongestBoxText - kPlotFileErrorStart.size() - kPlotFileErrorEnd.size();
+  append(kPlotFileErrorStart);
+  if (name.size() > room) {
+    append(kCutMark);
+    name = name.substr(name.size() - (room - kCutMark.size()));
+  }
+  append(name);
+  append(kPlotFileErrorEnd);
+  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - length) / 2), 12, kWhite, kRed,
+                 std::string_view(text.data(), length));
+  pc::Wait(kMessageMs);
+}
+
 bool MatchPens() {
   MakeFirstPlotFileName(FileName);
   if (!pc::CreateTextFile(PlotFile, FileName)) return false;
-  pc::WriteTextLine(PlotFile, SetUpLine());
+  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
   BuildPenMatch();
   return true;
 }

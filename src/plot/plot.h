@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "shell/state.h"
 
 namespace rastron {
@@ -50,15 +51,54 @@ extern bool QuarterPage;
 // PenMatch[p][c]: palette entry c has exactly the colour of pen p.
 extern std::array<std::array<bool, 256>, kPenTotal> PenMatch;
 
+// How the set-up line of a plot mode scales the page: the plot's units span
+// x_units across and y_units up the scaling area, which is turned by 90
+// degrees (x up the page, y from its right edge to the left) when turned.
+struct PlotScale {
+  std::string_view set_up;
+  int x_units = 0;
+  int y_units = 0;
+  bool turned = false;
+};
+// The scale the mode flags choose.
+const PlotScale& CurrentPlotScale();
+
+// A pen-down line of the plot from (x0, y) to (x1, y), in the plot's units.
+struct Stroke {
+  int x0 = 0;
+  int x1 = 0;
+  int y = 0;
+};
+
 // Asks for the pen count and plot mode; false when aborted, with the picture back.
 bool PlotSetup();
+// Takes the dialog's answers without asking: pens 1 to 8 and mode 0 to 3
+// (the caller keeps to them), with the mode flags set as the dialog sets them.
+void AnswerPlotSetup(int pens, int mode);
 // Creates the first plot file and matches the palette to the pens; false when
-// the plot is abandoned.
+// the file cannot be created and the plot is abandoned.
 bool MatchPens();
+// Tells, for a while, that the plot file FileName cannot be created.
+void ShowPlotFileError();
 // Whether any colour of the picture's palette is drawn with pen.
 bool PenUsed(std::uint8_t pen);
-// Writes the picture pen by pen into the plot files and shows the pen order.
+// Writes the picture pen by pen into the plot files and shows the pen order,
+// or tells that a further plot file cannot be created.
 void WritePlot();
+// Writes the plot files as WritePlot does and builds the pen order's text,
+// without showing it; false when a further plot file could not be created.
+bool WritePlotFiles();
+// The text of the pen-order box of the last plot, in code page 437.
+std::string_view PenOrderLine();
+// Whether pen draws colour index c; indices beyond the colour table match no pen.
+bool PenDraws(int pen, std::uint8_t c);
+// The strokes a run of the pixels x0 to x1 - 1 of row y is drawn with: one,
+// or two on the 400-line scale of the double stroke. Returns their count.
+int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes);
+// Calls visit(x0, x1, y) for each run of the pixels of the screen copy that
+// pen draws, rows from the top, runs from the left: x0 to x1 - 1 of row y.
+template <typename Visit>
+void ForEachRunOfPen(int pen, Visit visit);
 
 // The name of the first plot file of a picture or plot file name: its
 // extension replaced by "RX1" (appended when it has none).
@@ -68,5 +108,28 @@ void MakeNextPlotFileName(std::string& name, int index);
 
 // Puts the plot settings and the pen table back to their start values.
 void ResetPlotState();
+
+// The run finder is here so that its users draw the very runs of the files.
+std::uint8_t SavedPixelForPlot(int x, int y);
+
+template <typename Visit>
+void ForEachRunOfPen(int pen, Visit visit) {
+  for (int y = 0; y < pc::kMcgaHeight; ++y) {
+    bool run_open = false;
+    int run_start = 0;
+    for (int x = 0; x < pc::kMcgaWidth; ++x) {
+      const bool match = PenDraws(pen, SavedPixelForPlot(x, y));
+      if (!run_open && match) {
+        run_open = true;
+        run_start = x;
+      }
+      if (run_open && !match) {
+        visit(run_start, x, y);
+        run_open = false;
+      }
+    }
+    if (run_open) visit(run_start, pc::kMcgaWidth, y);
+  }
+}
 
 }  // namespace rastron

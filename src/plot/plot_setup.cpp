@@ -1,6 +1,7 @@
 // The plot set-up dialog: the pen count and plot mode questions, the
 // explanation, and the go-ahead or abort.
 #include <algorithm>
+#include <string_view>
 
 #include "platform/pc.h"
 #include "plot/plot.h"
@@ -38,34 +39,34 @@ constexpr std::array<std::string_view, 12> kExplanation{
     "",
 };
 
-// Shows the pen count on row 4 and steps it on every key but Enter.
-void AskPenCount() {
+// Shows the prompt and the setting on row `row`, and steps the setting on
+// every key but Enter, from `last` back to `first`.
+template <typename ShowSetting>
+void AskSetting(int row, std::string_view prompt, std::uint8_t& setting, std::uint8_t first, std::uint8_t last,
+                ShowSetting show) {
   std::uint8_t key = 0;
   do {
-    pc::GotoXY(1, 4);
+    pc::GotoXY(1, row);
     pc::SetTextColor(kYellow);
-    pc::WriteText("Number of pens that your plotter can hold...");
+    pc::WriteText(prompt);
     pc::SetTextColor(kWhite);
-    pc::WriteNumber(PenCount);
+    show(setting);
     key = pc::ReadKey();
-    if (key != pc::keys::kEnter) ++PenCount;
-    if (PenCount == kMaxPens + 1) PenCount = 1;
+    if (key != pc::keys::kEnter) ++setting;
+    if (setting == last + 1) setting = first;
   } while (key != pc::keys::kEnter);
 }
 
-// Shows the plot mode on row 6 and steps it on every key but Enter.
+// The pen count on row 4, 1 to 8.
+void AskPenCount() {
+  AskSetting(4, "Number of pens that your plotter can hold...", PenCount, 1, kMaxPens,
+             [](std::uint8_t pens) { pc::WriteNumber(pens); });
+}
+
+// The plot mode on row 6, by its name.
 void AskPlotMode() {
-  std::uint8_t key = 0;
-  do {
-    pc::GotoXY(1, 6);
-    pc::SetTextColor(kYellow);
-    pc::WriteText("Lines per Page...");
-    pc::SetTextColor(kWhite);
-    pc::WriteText(PlotModeNames[PlotMode]);
-    key = pc::ReadKey();
-    if (key != pc::keys::kEnter) ++PlotMode;
-    if (PlotMode == PlotModeNames.size()) PlotMode = 0;
-  } while (key != pc::keys::kEnter);
+  AskSetting(6, "Lines per Page...", PlotMode, 0, static_cast<std::uint8_t>(PlotModeNames.size() - 1),
+             [](std::uint8_t mode) { pc::WriteText(PlotModeNames[mode]); });
 }
 
 void WriteExplanation() {
@@ -104,6 +105,12 @@ bool PlotSetup() {
   if (!go_on) RestorePicture();
   SetPlotModeFlags();
   return go_on;
+}
+
+void AnswerPlotSetup(int pens, int mode) {
+  PenCount = static_cast<std::uint8_t>(pens);
+  PlotMode = static_cast<std::uint8_t>(mode);
+  SetPlotModeFlags();
 }
 
 void ResetPlotState() {

@@ -14,6 +14,9 @@ namespace rastron {
 void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::uint8_t text_colour, std::uint8_t background,
                     std::string_view text);
 
+// How long a message that asks for no key stays on the screen.
+constexpr int kMessageMs = 2000;
+
 // The PC's text colours by number; backgrounds take 0 to 7.
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kBlue = 1;

@@ -17,9 +17,14 @@ void SetVideoMode(std::uint8_t mode) { pc::BiosSetVideoMode(mode); }
 void SetCursorVisible(bool visible) { pc::BiosSetCursorShape(visible ? kCursorShape : kHiddenCursorShape); }
 
 std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  auto bit = [](std::uint8_t component, int which) { return (component >> which) & 1; };
-  return static_cast<std::uint8_t>(bit(blue, 5) | bit(green, 5) << 1 | bit(red, 5) << 2 | bit(blue, 4) << 3 |
-                                   bit(green, 4) << 4 | bit(red, 4) << 5);
+  // A component's bit 5 (value 32) sets its primary bit, its bit 4 (value 16)
+  // its secondary bit.
+  auto bits = [](std::uint8_t value, pc::EgaComponent component) {
+    const int bit = static_cast<int>(component);
+    return ((value >> 5) & 1) << (pc::kEgaPrimaryBits + bit) | ((value >> 4) & 1) << (pc::kEgaSecondaryBits + bit);
+  };
+  return static_cast<std::uint8_t>(bits(red, pc::EgaComponent::Red) | bits(green, pc::EgaComponent::Green) |
+                                   bits(blue, pc::EgaComponent::Blue));
 }
 
 void LoadPalette() {

@@ -11,7 +11,8 @@ namespace rastron {
 
 void SetVideoMode(std::uint8_t mode);
 void SetCursorVisible(bool visible);
-// The 6-bit EGA colour code nearest a colour: the top two bits of each component.
+// The EGA colour code (laid out in platform/pc.h) nearest a colour of 6-bit
+// components: the top two bits of each component.
 std::uint8_t EgaColorCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // Loads Palette into the display: all 256 colour registers in the 256-colour
 // mode, the 16 palette registers otherwise.

@@ -27,6 +27,16 @@ void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   if (i < high) SortRange(list, i, high);
 }
 
+// With the list full, a further name takes the place of the last name in
+// sort order when it comes before it, so that the list ends up holding the
+// first MaxFiles names of the directory in sort order, whatever order the
+// directory gives them in.
+void KeepIfAmongFirst(FileListTable& list, std::string_view name) {
+  auto last = std::max_element(list.begin(), list.end(),
+                               [](const ListName& a, const ListName& b) { return NameLess(a.View(), b.View()); });
+  if (NameLess(name, last->View())) last->Assign(name);
+}
+
 }  // namespace
 
 const std::string_view SearchMask = "*.GIF";
@@ -49,9 +59,12 @@ ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   }
   list[0].Assign(record.Name());
   int count = 1;
-  while (count < MaxFiles && pc::FindNext(record) == pc::kDosOk) {
-    list[static_cast<std::size_t>(count)].Assign(record.Name());
-    ++count;
+  while (pc::FindNext(record) == pc::kDosOk) {
+    if (count < MaxFiles) {
+      list[static_cast<std::size_t>(count++)].Assign(record.Name());
+    } else {
+      KeepIfAmongFirst(list, record.Name());
+    }
   }
   last_index = static_cast<std::uint8_t>(count - 1);
   SortFileList(list, 0, last_index);

@@ -32,9 +32,9 @@ enum class ScanOutcome {
   OtherFailure,  // the directory could not be searched
 };
 
-// Fills list with the first MaxFiles matching names of the current directory,
-// sorted, and last_index with the index of the last; both are left as they
-// were unless names are found.
+// Fills list with the matching names of the current directory, sorted, at
+// most the first MaxFiles of them in sort order, and last_index with the
+// index of the last; both are left as they were unless names are found.
 ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index);
 
 // a comes before b: byte by byte as unsigned codes, a prefix before the longer name.

@@ -92,7 +92,9 @@ void WriteName(const ListName& name) {
   pc::WriteText({shown.data(), ShortenedScreenTextOf(name.View(), shown)});
 }
 
-// The no-files prompt; false when the user chose to leave with Escape.
+// The no-files prompt; false when the user chose to leave with Escape. A
+// cursor or function key counts as any key; its scan code is taken with it,
+// so that the directory prompt does not get it as a typed character.
 bool AskForAnotherPath() {
   pc::GotoXY(1, 2);
   pc::WriteText(kNoFiles);
@@ -100,7 +102,9 @@ bool AskForAnotherPath() {
   pc::WriteLineBreak();
   pc::WriteText(kNoFilesChoice);
   pc::WriteLineBreak();
-  return pc::ReadKey() != pc::keys::kEscape;
+  const std::uint8_t key = pc::ReadKey();
+  if (key == pc::keys::kExtended) pc::ReadKey();
+  return key != pc::keys::kEscape;
 }
 
 void ShowPathNotValid() {

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "gif/fit_reduction.h"
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
@@ -24,6 +28,8 @@ namespace fs = std::filesystem;
 
 // Status of a run ended by a bad argument or setting.
 constexpr int kUsageStatus = 2;
+// Status of a run whose output could not be written.
+constexpr int kOutputFailureStatus = 1;
 // Where the meanings begin in the lines of --help.
 constexpr std::size_t kHelpColumn = 23;
 
@@ -47,8 +53,73 @@ OptionResult ShowVersion(Invocation&, std::string_view, std::string&) {
   return OptionResult::Done;
 }
 
+OptionResult AskFit(Invocation& run, std::string_view, std::string&) {
+  run.fit = true;
+  return OptionResult::Go;
+}
+
+OptionResult AskPlot(Invocation& run, std::string_view file, std::string&) {
+  run.plot = true;
+  run.plot_request.picture = file;
+  return OptionResult::Go;
+}
+
+// Notes an option that has a meaning only with --plot.
+void NotePlotOption(Invocation& run, std::string_view name) {
+  if (run.plot_options.empty()) run.plot_options = name;
+}
+
+// A whole number from lowest to highest, written in decimal digits alone.
+bool ReadNumber(std::string_view text, int lowest, int highest, int& number) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < lowest || value > highest) return false;
+  number = value;
+  return true;
+}
+
+OptionResult AskPens(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--pens");
+  if (ReadNumber(value, 1, 8, run.plot_request.pens)) return OptionResult::Go;
+  why = "--pens takes the number of pens the plotter holds, 1 to 8, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskMode(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--mode");
+  if (ReadNumber(value, 0, 3, run.plot_request.mode)) return OptionResult::Go;
+  why = "--mode takes a plot mode, 0 to 3, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskPreview(Invocation& run, std::string_view file, std::string& why) {
+  NotePlotOption(run, "--preview");
+  if (file.empty()) {
+    why = "--preview needs the name of a PNG file";
+    return OptionResult::Refused;
+  }
+  run.plot_request.preview = file;
+  return OptionResult::Go;
+}
+
+OptionResult AskSvg(Invocation& run, std::string_view, std::string&) {
+  NotePlotOption(run, "--svg");
+  run.plot_request.svg = true;
+  return OptionResult::Go;
+}
+
 // The options, in the order --help lists them.
-constexpr std::array<Option, 2> kOptions{{
+constexpr std::array<Option, 8> kOptions{{
+    {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
+    {"--plot", "FILE", "write the plot files of FILE without the screen; print the pen order", AskPlot},
+    {"--pens", "N", "with --plot: the pens the plotter holds, 1 to 8 (6)", AskPens},
+    {"--mode", "M", "with --plot: 0 single stroke, 1 double stroke, 2 half page, 3 quarter page (0)", AskMode},
+    {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG", AskPreview},
+    {"--svg", "", "with --plot: write the plot as NAME.svg beside the plot files", AskSvg},
     {"--help", "", "show this help and end", ShowHelp},
     {"--version", "", "show the version and end", ShowVersion},
 }};
@@ -69,13 +140,18 @@ bool ValidFreeMemory(std::string_view value) {
   return pc::ParseFreeMemory(value, bytes);
 }
 
+// The words RASTRON_FIT takes.
+constexpr std::array<std::string_view, 2> kFitChoices{"0", "1"};
+
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 4> kSettings{{
+constexpr std::array<Setting, 6> kSettings{{
+    {"RASTRON_FIT", "1 reduces pictures as --fit does", "0 or 1", kFitChoices, nullptr},
     {"RASTRON_FRONTEND", "where the screen is shown", "window, terminal or headless", pc::kFrontendNames, nullptr},
     {"RASTRON_GRAPHICS", "how a terminal draws pictures", "kitty, sixel, iterm2 or symbols", pc::kGraphicsNames,
      nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
     {"RASTRON_SNAPSHOT", "headless snapshots", "a directory that can be written", {}, pc::CanSnapshotInto},
+    {"RASTRON_SOUND", "the speaker", "on or off", pc::kSoundNames, nullptr},
 }};
 
 bool Accepted(const Setting& setting, std::string_view value) {
@@ -86,14 +162,11 @@ bool Accepted(const Setting& setting, std::string_view value) {
   return false;
 }
 
-// Writes "rastron: " and the message as one line on standard error, with
-// control characters of names and values shown as "?"; gives the status a
-// refused run ends with.
-int Refuse(std::string message) {
-  for (char& c : message) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  std::fprintf(stderr, "rastron: %s\n", message.c_str());
+// Refuses the run: "rastron: " and the message as one line on standard error
+// (names and values in it come from outside: their control characters are
+// not passed on); gives the status a refused run ends with.
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(message).c_str());
   return kUsageStatus;
 }
 
@@ -135,7 +208,10 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   std::string why;
   switch (option->apply(run, value, why)) {
     case OptionResult::Go: return std::nullopt;
-    case OptionResult::Done: return std::fflush(stdout) == 0 ? 0 : 1;
+    case OptionResult::Done:
+      if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+      std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
+      return kOutputFailureStatus;
     case OptionResult::Refused: return Refuse(why);
   }
   return std::nullopt;
@@ -186,12 +262,37 @@ std::optional<int> StartWithFile(const fs::path& file) {
   return std::nullopt;
 }
 
+// A plot without the screen takes the picture and its own options only.
+std::optional<int> PreparePlot(const Invocation& run) {
+  if (!run.plot) {
+    if (!run.plot_options.empty()) return Refuse(run.plot_options + " goes with --plot FILE (see rastron --help)");
+    return std::nullopt;
+  }
+  if (!run.path.empty()) return Refuse("--plot takes its picture alone, not also '" + run.path + "'");
+  const std::string& picture = run.plot_request.picture;
+  std::error_code error;
+  fs::file_status status = fs::status(picture, error);
+  if (error || !fs::exists(status)) return Refuse(picture + ": no such file");
+  if (!fs::is_regular_file(status) || !std::ifstream(picture, std::ios::binary)) {
+    return Refuse(picture + ": cannot be read");
+  }
+  return std::nullopt;
+}
+
+// Pictures are reduced when --fit or RASTRON_FIT=1 asks for it.
+void ApplyFit(Invocation& run) {
+  const char* fit = std::getenv("RASTRON_FIT");
+  if (fit != nullptr && std::string_view(fit) == "1") run.fit = true;
+  FitLargePictures = run.fit;
+}
+
 std::optional<int> PrepareStart(const Invocation& run) {
-  if (run.path.empty()) return std::nullopt;
+  if (run.plot || run.path.empty()) return std::nullopt;
   fs::path path(run.path);
   std::error_code error;
   fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) return Refuse(run.path + ": no such file or directory");
+  if (status.type() == fs::file_type::not_found) return Refuse(run.path + ": no such file or directory");
+  if (error) return Refuse(run.path + ": " + Reason(error));
   if (fs::is_directory(status)) return StartInDirectory(path);
   if (!fs::is_regular_file(status)) return Refuse(run.path + ": neither a file nor a directory");
   return StartWithFile(path);
@@ -202,8 +303,11 @@ std::optional<int> PrepareStart(const Invocation& run) {
 std::string UsageText() {
   std::string text =
       "Usage: rastron [OPTION] [DIR | FILE]\n"
+      "       rastron --plot FILE [--pens N] [--mode M] [--preview PNG] [--svg] [--fit]\n"
       "View the GIF pictures of DIR (by default the current directory) from its\n"
       "file list, or open FILE at once, with its directory's list behind it.\n"
+      "With --plot, write the plot files of FILE beside it as the D key does, with\n"
+      "no screen, and print the pen order.\n"
       "\nOptions:\n";
   for (const Option& option : kOptions) {
     std::string left = "  " + std::string(option.name);
@@ -224,6 +328,8 @@ std::string UsageText() {
 std::optional<int> StartFromCommandLine(std::span<char* const> arguments, Invocation& run) {
   if (auto status = ReadArguments(arguments, run)) return status;
   if (auto status = CheckSettings()) return status;
+  if (auto status = PreparePlot(run)) return status;
+  ApplyFit(run);
   return PrepareStart(run);
 }
 

@@ -22,12 +22,22 @@
 #include <string>
 #include <string_view>
 
+#include "shell/plot_command.h"
+
 namespace rastron {
 
 // What the command line asked for.
 struct Invocation {
   // The directory or file named, empty for none.
   std::string path;
+  // Pictures larger than 320 by 200 are reduced to fit the screen (--fit or
+  // RASTRON_FIT=1).
+  bool fit = false;
+  // A plot without the screen (--plot FILE and the options that go with it).
+  bool plot = false;
+  PlotRequest plot_request;
+  // The options given that belong to --plot, for the error when it is missing.
+  std::string plot_options;
 };
 
 // What applying an option leads to.

@@ -27,8 +27,6 @@ constexpr std::int32_t kScreenSaveThreshold = 64000;
 // Free memory, asked again after the screen copy, above which the two zoom
 // blocks are set aside.
 constexpr std::int32_t kZoomBlocksThreshold = 256000;
-// How long the message about a file that is not shown stays on the screen.
-constexpr int kBadSignatureMs = 2000;
 // The tone of a picture ready in the 256-colour mode.
 constexpr int kReadyHertz = 440;
 constexpr int kReadyMs = 60;
@@ -52,8 +50,14 @@ constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      "
 // The file the first round opens without the file list; empty for none.
 std::string StartFileName;
 
+}  // namespace
+
 void StartUp() {
   pc::RegisterEgaVgaDriver();
+  SetAsideBlocks();
+}
+
+void SetAsideBlocks() {
   HaveScreenSave = pc::MaxAvail() > kScreenSaveThreshold;
   if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
   QuickZoom = pc::MaxAvail() > kZoomBlocksThreshold;
@@ -63,6 +67,8 @@ void StartUp() {
   }
   HaveZoomBuffers = QuickZoom;
 }
+
+namespace {
 
 [[noreturn]] void EndProgram(std::string_view last_words) {
   SetCursorVisible(true);
@@ -122,7 +128,12 @@ void DrawInformationScreenRest() {
 void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
-  if (MatchPens()) WritePlot();
+  // A first plot file that cannot be created ends the plot, with a word.
+  if (MatchPens()) {
+    WritePlot();
+  } else {
+    ShowPlotFileError();
+  }
   EightColors = false;
   RestorePicture();
 }
@@ -177,7 +188,7 @@ void AbortPicture(std::string_view reason) {
   pc::WriteLineBreak();
   pc::WriteText("Display Aborted");
   pc::WriteLineBreak();
-  pc::Wait(kBadSignatureMs);
+  pc::Wait(kMessageMs);
   pc::Close(GifFile);
 }
 

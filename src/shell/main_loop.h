@@ -9,10 +9,15 @@ namespace rastron {
 // The program: runs until Escape on the file list; returns the exit code.
 int RastronMain();
 
+// Sets aside what free memory allows, once at start: the screen copy above
+// 64000 free bytes, then the two zoom blocks above 256000 bytes still free.
+void SetAsideBlocks();
 // Has the program's first round open the file name of the current directory
 // at once, as if it had been chosen from the file list (the command line).
 void OpenAtStart(std::string_view name);
 
+// The program's start: the graphics driver registered, the blocks set aside.
+void StartUp();
 // Rows 6 to 23 of the information screen, after the header rows.
 void DrawInformationScreenRest();
 // The picture loop's keys of every display mode, and those of the 256-colour mode.

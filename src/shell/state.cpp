@@ -19,6 +19,13 @@ constexpr std::array<char, 1> kBoxSide{static_cast<char>(0xBA)};
 constexpr std::array<char, 6> kFrameChars{static_cast<char>(0xC9), static_cast<char>(0xBB), static_cast<char>(0xC8),
                                           static_cast<char>(0xBA), static_cast<char>(0xCD), static_cast<char>(0xBC)};
 
+constexpr std::array<std::uint16_t, pc::kMcgaHeight> MakeRowOffsets() {
+  std::array<std::uint16_t, pc::kMcgaHeight> offsets{};
+  for (int y = 0; y < pc::kMcgaHeight; ++y)
+    offsets[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
+  return offsets;
+}
+
 }  // namespace
 
 std::int16_t ColorCount = 0;
@@ -49,8 +56,7 @@ std::span<std::uint8_t> ZoomBuffer;
 std::span<std::uint8_t> ZoomBuffer2;
 bool HaveZoomBuffers = false;
 bool QuickZoom = false;
-std::array<std::uint16_t, 200> ScreenRowOffset{};
-bool ScreenRowsReady = false;
+constinit const std::array<std::uint16_t, pc::kMcgaHeight> ScreenRowOffset = MakeRowOffsets();
 
 std::string FileName;
 pc::File GifFile;
@@ -73,12 +79,10 @@ void ResetSharedState() {
   LastKey = 0;
   ScreenSave = ZoomBuffer = ZoomBuffer2 = {};
   HaveScreenSave = HaveZoomBuffers = QuickZoom = false;
-  ScreenRowOffset.fill(0);
-  ScreenRowsReady = false;
   FileName.clear();
   FileName.reserve(256);
   pc::Close(GifFile);
-  PlotFile.stream = nullptr;
+  PlotFile = {};
 }
 
 }  // namespace rastron

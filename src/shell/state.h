@@ -52,6 +52,9 @@ extern PaletteTable FilePalette;
 // The working palette as it was when the eight-colour reduction came on.
 extern PaletteTable SavedPalette;
 
+// The colour table has room for the marker colours after the picture's
+// colours when ColorCount is below this.
+constexpr int kMarkerRoomBelow = 253;
 // Indices of the marker colours appended after the file's colours.
 extern std::uint8_t RedIndex;
 extern std::uint8_t GreenIndex;
@@ -79,10 +82,9 @@ extern std::span<std::uint8_t> ZoomBuffer2;
 extern bool HaveZoomBuffers;
 // The doubled picture of the current picture is available.
 extern bool QuickZoom;
-// Start of each row of the framebuffer and of ScreenSave: y * 320.
-extern std::array<std::uint16_t, 200> ScreenRowOffset;
-// ScreenRowOffset has been filled.
-extern bool ScreenRowsReady;
+// Start of each row of the framebuffer and of ScreenSave: y * 320, filled
+// before the program starts so that no pixel needs a multiplication.
+extern const std::array<std::uint16_t, pc::kMcgaHeight> ScreenRowOffset;
 
 // ---------------------------------------------------------------- files
 

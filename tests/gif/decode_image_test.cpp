@@ -53,7 +53,8 @@ TEST_F(DecodeImageTest, RowsComeInTheOrderOfTheirPasses) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ShownArea shown = Show(StreamOrderColumn(c.height, c.interlaced));
-    for (std::size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(shown.pixels[static_cast<std::size_t>(c.rows[k])], k) << "position " << k;
+    for (std::size_t k = 0; k < c.rows.size(); ++k)
+      EXPECT_EQ(shown.pixels[static_cast<std::size_t>(c.rows[k])], k) << "position " << k;
   }
   ShownArea tall = Show(StreamOrderColumn(200, true));
   std::vector<int> order;
@@ -64,13 +65,14 @@ TEST_F(DecodeImageTest, RowsComeInTheOrderOfTheirPasses) {
 }
 
 TEST_F(DecodeImageTest, APictureIsPlacedTopLeftWithEveryRowItsWidthWhateverItsLeftPosition) {
-  RasterGif g = CodedPicture(3, 2, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}, {5, 4}});
+  GifParts g = CodedPicture(3, 2, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}, {5, 4}});
   g.left = 100;
-  WriteFile(kPictureFile, BuildRasterGif(g));
+  WriteFile(kPictureFile, BuildGifFile(g));
   ASSERT_EQ(RunBody(ReadAndDecode), 0);
   const auto& frame = pc::CurrentDisplay().video_memory;
   EXPECT_EQ(std::vector<std::uint8_t>(frame.begin(), frame.begin() + 4), (std::vector<std::uint8_t>{1, 2, 3, 0}));
-  EXPECT_EQ(std::vector<std::uint8_t>(frame.begin() + 320, frame.begin() + 324), (std::vector<std::uint8_t>{1, 2, 3, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(frame.begin() + 320, frame.begin() + 324),
+            (std::vector<std::uint8_t>{1, 2, 3, 0}));
   EXPECT_EQ(frame[100], 0);
 }
 
@@ -91,8 +93,11 @@ TEST_F(DecodeImageTest, LargePicturesUseTheGraphModeOfTheirHeightAndShowTheLowFo
     bool mcga;
     int screen_rows;
   };
-  for (const Case& c : std::initializer_list<Case>{{320, 200, true, 200}, {321, 200, false, 350}, {640, 350, false, 350},
-                                                   {640, 351, false, 480}, {800, 600, false, 480}}) {
+  for (const Case& c : std::initializer_list<Case>{{320, 200, true, 200},
+                                                   {321, 200, false, 350},
+                                                   {640, 350, false, 350},
+                                                   {640, 351, false, 480},
+                                                   {800, 600, false, 480}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     GifPicture picture;
     picture.width = c.width;

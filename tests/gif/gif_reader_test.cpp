@@ -14,22 +14,6 @@
 namespace rastron::testing {
 namespace {
 
-// What reading a file up to its image gave (set by ReadUpToImage).
-ImageVerdict Verdict = ImageVerdict::Readable;
-bool SignatureAccepted = false;
-
-int ReadUpToImage() {
-  FileName = kPictureFile;
-  if (!OpenGifFile()) return 1;
-  SignatureAccepted = ReadGifHeader();
-  if (SignatureAccepted) {
-    ReadColorTable();
-    Verdict = ReadImageDescriptor();
-  }
-  pc::Close(GifFile);
-  return 0;
-}
-
 // A 1 by 1 picture with 2 ^ bits colours, colour k = (k, 2k, 4k) * 4.
 std::vector<std::uint8_t> SmallGif(int bits) {
   GifPicture picture;
@@ -42,11 +26,31 @@ std::vector<std::uint8_t> SmallGif(int bits) {
 
 class GifReaderTest : public ProgramTest {
  protected:
+  // Reads kPictureFile up to its image; returns the run's exit code.
+  int ReadUpToImage() {
+    verdict_ = ImageVerdict::Readable;
+    return RunBody([this] {
+      FileName = kPictureFile;
+      if (!OpenGifFile()) return 1;
+      signature_accepted_ = ReadGifHeader();
+      if (signature_accepted_) {
+        ReadColorTable();
+        verdict_ = ReadImageDescriptor();
+      }
+      pc::Close(GifFile);
+      return 0;
+    });
+  }
+
+  // Reads the file of these bytes up to its image.
   void Read(const std::vector<std::uint8_t>& bytes) {
     WriteFile(kPictureFile, bytes);
-    Verdict = ImageVerdict::Readable;
-    ASSERT_EQ(RunBody(ReadUpToImage), 0);
+    ASSERT_EQ(ReadUpToImage(), 0);
   }
+
+  // What reading the file up to its image gave.
+  ImageVerdict verdict_ = ImageVerdict::Readable;
+  bool signature_accepted_ = false;
 };
 
 TEST_F(GifReaderTest, TheSignatureIgnoresCaseAndAWrongOneStopsAfterRowTwo) {
@@ -60,21 +64,9 @@ TEST_F(GifReaderTest, TheSignatureIgnoresCaseAndAWrongOneStopsAfterRowTwo) {
     std::vector<std::uint8_t> bytes = SmallGif(1);
     std::copy(c.signature, c.signature + 3, bytes.begin());
     Read(bytes);
-    EXPECT_EQ(SignatureAccepted, c.accepted);
+    EXPECT_EQ(signature_accepted_, c.accepted);
     EXPECT_EQ(Row(3), c.accepted ? "\u2551" + std::string(78, ' ') + "\u2551" : std::string(80, ' '));
   }
-}
-
-// The name ReadGifHeader shows on row 2; the file read is kPictureFile.
-std::string NameToShow;
-
-int ShowHeaderOfNamedFile() {
-  FileName = kPictureFile;
-  if (!OpenGifFile()) return 1;
-  FileName = NameToShow;
-  ReadGifHeader();
-  pc::Close(GifFile);
-  return 0;
 }
 
 TEST_F(GifReaderTest, RowTwoShowsAnyNameInItsFrame) {
@@ -95,8 +87,16 @@ TEST_F(GifReaderTest, RowTwoShowsAnyNameInItsFrame) {
   WriteFile(kPictureFile, SmallGif(1));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    NameToShow = c.file_name;
-    ASSERT_EQ(RunBody(ShowHeaderOfNamedFile), 0);
+    // The file read is kPictureFile; ReadGifHeader shows the name on row 2.
+    ASSERT_EQ(RunBody([&c] {
+                FileName = kPictureFile;
+                if (!OpenGifFile()) return 1;
+                FileName = c.file_name;
+                ReadGifHeader();
+                pc::Close(GifFile);
+                return 0;
+              }),
+              0);
     EXPECT_EQ(Row(2), "\u2551" + std::string(33, ' ') + c.shown + std::string(45 - c.cells, ' ') + "\u2551");
     // The header's rows end where they should: row 3 is still untouched.
     EXPECT_EQ(Row(3), std::string(80, ' '));
@@ -128,10 +128,10 @@ TEST_F(GifReaderTest, ColourCountPaletteAndMarkers) {
 }
 
 TEST_F(GifReaderTest, ExtensionsAreSkippedAndALocalTableIsThePicturesColours) {
-  RasterGif g = CodedPicture(7, 3, 2, {{4, 3}, {1, 3}, {5, 3}});
+  GifParts g = CodedPicture(7, 3, 2, {{4, 3}, {1, 3}, {5, 3}});
   // A graphic control extension and a comment of two sub-blocks.
   g.extensions = {0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x21, 0xFE, 2, 'h', 'i', 1, '!', 0};
-  std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  std::vector<std::uint8_t> bytes = BuildGifFile(g);
   // The image gets a local table of 4 colours (size bits 1), all (200, 100, 40).
   std::size_t descriptor = 13 + 768 + g.extensions.size();
   bytes[descriptor + 9] = 0x81;
@@ -140,7 +140,7 @@ TEST_F(GifReaderTest, ExtensionsAreSkippedAndALocalTableIsThePicturesColours) {
     bytes[descriptor + 10 + 3 * k] = 200, bytes[descriptor + 11 + 3 * k] = 100, bytes[descriptor + 12 + 3 * k] = 40;
   }
   Read(bytes);
-  EXPECT_EQ(Verdict, ImageVerdict::Readable);
+  EXPECT_EQ(verdict_, ImageVerdict::Readable);
   EXPECT_EQ(ImageWidth, 7);
   EXPECT_EQ(ImageHeight, 3);
   EXPECT_EQ(ColorCount, 4);
@@ -152,12 +152,12 @@ TEST_F(GifReaderTest, ExtensionsAreSkippedAndALocalTableIsThePicturesColours) {
 }
 
 TEST_F(GifReaderTest, WithoutColourTablesThePictureGetsGreysFromBlackToWhite) {
-  RasterGif g = CodedPicture(4, 1, 4, {{16, 5}, {15, 5}, {17, 5}});
-  std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  GifParts g = CodedPicture(4, 1, 4, {{16, 5}, {15, 5}, {17, 5}});
+  std::vector<std::uint8_t> bytes = BuildGifFile(g);
   bytes[10] = 0x00;  // no global table: 2 colours by the size bits, 16 by the code size
   bytes.erase(bytes.begin() + 13, bytes.begin() + 13 + 768);
   Read(bytes);
-  EXPECT_EQ(Verdict, ImageVerdict::Readable);
+  EXPECT_EQ(verdict_, ImageVerdict::Readable);
   EXPECT_EQ(ColorCount, 16);
   EXPECT_EQ(Palette[0], RgbTriple{});
   EXPECT_EQ(Palette[15], (RgbTriple{63, 63, 63}));
@@ -185,9 +185,9 @@ TEST_F(GifReaderTest, RefusedImagesAndTheirMessages) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Read(BuildRasterGif(CodedPicture(c.width, c.height, c.min_code_size, {})));
-    EXPECT_EQ(Verdict, c.verdict);
-    EXPECT_EQ(RefusalMessage(Verdict), c.message);
+    Read(BuildGifFile(CodedPicture(c.width, c.height, c.min_code_size, {})));
+    EXPECT_EQ(verdict_, c.verdict);
+    EXPECT_EQ(RefusalMessage(verdict_), c.message);
     if (c.verdict != ImageVerdict::Readable) {
       EXPECT_EQ(Row(3), std::string(80, ' ')) << "no size rows";
     }
@@ -196,11 +196,11 @@ TEST_F(GifReaderTest, RefusedImagesAndTheirMessages) {
   trailer_first.resize(13 + 6);
   trailer_first.push_back(0x3B);
   Read(trailer_first);
-  EXPECT_EQ(Verdict, ImageVerdict::NoPicture);
-  EXPECT_EQ(RefusalMessage(Verdict), "No Picture in GIF File");
+  EXPECT_EQ(verdict_, ImageVerdict::NoPicture);
+  EXPECT_EQ(RefusalMessage(verdict_), "No Picture in GIF File");
   trailer_first.back() = 0x00;
   Read(trailer_first);
-  EXPECT_EQ(Verdict, ImageVerdict::BadBlock);
+  EXPECT_EQ(verdict_, ImageVerdict::BadBlock);
 }
 
 TEST_F(GifReaderTest, AFileThatEndsInsideAnExtensionIsAReadError) {
@@ -208,7 +208,7 @@ TEST_F(GifReaderTest, AFileThatEndsInsideAnExtensionIsAReadError) {
   bytes.resize(13 + 6);
   bytes.insert(bytes.end(), {0x21, 0xFE, 10, 'a'});
   WriteFile(kPictureFile, bytes);
-  EXPECT_EQ(RunBody(ReadUpToImage), 100);
+  EXPECT_EQ(ReadUpToImage(), 100);
 }
 
 TEST_F(GifReaderTest, TheMainLoopShowsTheRefusalForTwoSecondsAndGoesBackToTheList) {

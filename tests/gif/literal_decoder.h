@@ -12,7 +12,7 @@ namespace rastron::testing {
 struct LiteralResult {
   std::vector<std::uint8_t> stream;  // every colour index, in stream order
   bool truncated = false;            // the data ended inside a sub-block
-  long first_full_table_reset = -1;  // stream position of the first reset at 12 bits without a Clear code
+  long first_full_table = -1;        // stream position where the table first held entry 4095
 };
 
 // Decodes the raster that starts at data[at] (the minimum code size byte).
@@ -96,7 +96,11 @@ inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std:
     } else if (code <= table_top) {
       output(code);
       if (chain_broken) break;
-      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(first_char);
+      // A full table takes no entry until the next Clear code.
+      if (table_top < 4095) {
+        ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code),
+                     suffix[table_top] = static_cast<std::uint16_t>(first_char);
+      }
       old_code = code;
     } else {
       output(old_code);
@@ -104,16 +108,14 @@ inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std:
       unsigned k = first_char;
       output(k);
       if (chain_broken) break;
-      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code), suffix[table_top] = static_cast<std::uint16_t>(k);
+      ++table_top, prefix[table_top] = static_cast<std::uint16_t>(old_code),
+                   suffix[table_top] = static_cast<std::uint16_t>(k);
       old_code = code;
     }
-    if (table_top == max_code) {
-      if (++code_size == 13) {
-        code_size = 12;
-        if (result.first_full_table_reset < 0) result.first_full_table_reset = static_cast<long>(result.stream.size());
-        table_top = end;
-      }
-      max_code = (1u << code_size) - 1;
+    if (table_top == max_code && code_size < 12) {
+      max_code = (1u << ++code_size) - 1;
+    } else if (table_top == 4095 && result.first_full_table < 0) {
+      result.first_full_table = static_cast<long>(result.stream.size());
     }
   }
   return result;

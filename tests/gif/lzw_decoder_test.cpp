@@ -1,6 +1,7 @@
 // The decoder's output stream: code-size growth, Clear and End codes, codes
-// above the table's top, the 12-bit reset, the dropped last code, broken
-// chains and files that end early, each against the step-by-step decoder.
+// above the table's top, a full table before its Clear code, the dropped
+// last code, broken chains and files that end early, each against the
+// step-by-step decoder (and giflib where the stream is valid).
 #include "gif/lzw_decoder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "gif/decode_run.h"
+#include "gif/giflib_oracle.h"
 #include "gif/literal_decoder.h"
 #include "gif/raster_builder.h"
 #include "support/program_test.h"
@@ -18,14 +20,14 @@ namespace {
 class LzwDecoderTest : public ProgramTest {
  protected:
   // Decodes the file and returns the framebuffer's picture area.
-  std::vector<std::uint8_t> Decode(const RasterGif& g) {
-    WriteFile(kPictureFile, BuildRasterGif(g));
+  std::vector<std::uint8_t> Decode(const GifParts& g) {
+    WriteFile(kPictureFile, BuildGifFile(g));
     EXPECT_EQ(RunBody(ReadAndDecode), 0);
     return ShownPixels(g.width, g.height).pixels;
   }
   // What the step-by-step decoder and cursor give for the same file.
-  static std::vector<std::uint8_t> Literally(const RasterGif& g, LiteralResult* result = nullptr) {
-    std::vector<std::uint8_t> bytes = BuildRasterGif(g);
+  static std::vector<std::uint8_t> Literally(const GifParts& g, LiteralResult* result = nullptr) {
+    std::vector<std::uint8_t> bytes = BuildGifFile(g);
     LiteralResult literal = DecodeLiterally(bytes, 13 + 768 + g.extensions.size() + 10);
     if (result != nullptr) *result = literal;
     return PlaceLiterally(literal.stream, g.width, g.height, g.interlaced);
@@ -35,24 +37,34 @@ class LzwDecoderTest : public ProgramTest {
 TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
   struct Case {
     const char* name;
-    RasterGif gif;
+    GifParts gif;
     std::vector<std::uint8_t> first_pixels;  // the top row, as expected
   };
   const std::vector<Case> kCases = {
-      {"roots after a Clear", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}), {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"Clear after Clear outputs nothing", CodedPicture(8, 1, 2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}), {1, 0, 0, 0, 0, 0, 0, 0}},
-      {"End after Clear ends without output", CodedPicture(8, 1, 2, {{4, 3}, {5, 3}, {1, 3}}), {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"roots after a Clear",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}),
+       {1, 2, 3, 0, 0, 0, 0, 0}},
+      {"Clear after Clear outputs nothing",
+       CodedPicture(8, 1, 2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}),
+       {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"End after Clear ends without output",
+       CodedPicture(8, 1, 2, {{4, 3}, {5, 3}, {1, 3}}),
+       {0, 0, 0, 0, 0, 0, 0, 0}},
       // 1, then code 6 = TableTop + 1: the string 1 1, and it becomes entry 6.
       {"code TableTop + 1", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 3}}), {1, 1, 1, 1, 1, 0, 0, 0}},
       // 2, then code 7 while TableTop is 5: 2 and its own first colour.
       {"code far above TableTop", CodedPicture(8, 1, 2, {{4, 3}, {2, 3}, {7, 3}, {5, 3}}), {2, 2, 2, 0, 0, 0, 0, 0}},
       // Width grows to 4 bits once entry 7 is made (after the third code).
-      {"growth from 3 to 4 bits", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {2, 4}, {5, 4}}), {1, 2, 3, 2, 0, 0, 0, 0}},
+      {"growth from 3 to 4 bits",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {2, 4}, {5, 4}}),
+       {1, 2, 3, 2, 0, 0, 0, 0}},
       // Without an End code the last code ends with the last bit and is dropped.
       {"last code dropped", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}), {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"last code kept before an End code", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}),
+      {"last code kept before an End code",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}),
        {1, 2, 3, 1, 0, 0, 0, 0}},
-      {"code across sub-blocks", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}, 1),
+      {"code across sub-blocks",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}, 1),
        {1, 2, 3, 1, 0, 0, 0, 0}},
   };
   for (const Case& c : kCases) {
@@ -63,51 +75,108 @@ TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
   }
 }
 
-TEST_F(LzwDecoderTest, MinimumCodeSizeEightGrowsToTwelveBitsAndResetsWithoutClear) {
-  // 256 roots, then codes that each lengthen the table by one: the width is
-  // 9 bits to entry 511, 10 to 1023, 11 to 2047, 12 to 4095, then the table
-  // starts afresh at 12 bits and the codes go on.
-  RasterGif g = CodedPicture(320, 200, 8, {{256, 9}});
+// Minimum code size 8 and codes that each lengthen the table by one: the
+// width is 9 bits to entry 511, 10 to 1023, 11 to 2047, 12 to 4095. Then
+// the table is full: `after_full` 12-bit codes follow, each of them a root
+// or an entry made before, then a Clear code if `clear`, and a few 9-bit
+// codes that start the table afresh. The picture is 200 pixels wide and as
+// high as the stream needs; roots sent before it all (and cleared) make the
+// stream fill its last row exactly, as giflib wants.
+GifParts FullTablePicture(int after_full, bool clear, bool interlaced) {
+  constexpr int kWidth = 200;
+  std::vector<Code> codes;
   unsigned top = 257, width = 9;
-  for (int k = 0; k < 5000; ++k) {
-    g.codes.push_back({static_cast<unsigned>(k * 7 % 256), static_cast<int>(width)});
-    if (k > 0 && ++top == (1u << width) - 1) {
-      if (width < 12) ++width; else top = 257;
-    }
+  for (int k = 0; top < 4095; ++k) {
+    codes.push_back({static_cast<unsigned>(k * 7 % 256), static_cast<int>(width)});
+    if (k > 0 && ++top == (1u << width) - 1 && width < 12) ++width;
   }
-  g.codes.push_back({257, static_cast<int>(width)});
-  LiteralResult literal;
-  std::vector<std::uint8_t> expected = Literally(g, &literal);
-  EXPECT_GT(literal.first_full_table_reset, 0);
-  EXPECT_EQ(Decode(g), expected);
-  EXPECT_EQ(Decode(g)[4999], static_cast<std::uint8_t>(4999 * 7 % 256));
+  for (int k = 0; k < after_full; ++k) {
+    // Entries from all over the full table, and roots between them.
+    unsigned code = k % 3 == 0 ? static_cast<unsigned>(k % 256) : 258 + static_cast<unsigned>(k * 977) % 3838;
+    codes.push_back({code, 12});
+  }
+  if (clear) {
+    codes.push_back({256, 12});
+    for (unsigned code : {5u, 6u, 258u, 259u}) codes.push_back({code, 9});
+  }
+  codes.push_back({257, clear ? 9 : 12});
+  GifParts g = CodedPicture(kWidth, 1, 8, codes);
+  long pixels = static_cast<long>(DecodeLiterally(BuildGifFile(g), 13 + 768 + 10).stream.size());
+  g.height = static_cast<int>((pixels + kWidth - 1) / kWidth);
+  g.interlaced = interlaced;
+  std::vector<Code> lead = {{256, 9}};
+  for (long k = pixels; k < static_cast<long>(g.height) * kWidth; ++k)
+    lead.push_back({static_cast<unsigned>(k % 256), 9});
+  lead.push_back({256, 9});
+  g.codes.insert(g.codes.begin(), lead.begin(), lead.end());
+  return g;
+}
+
+TEST_F(LzwDecoderTest, AFullTableKeepsTwelveBitCodesAndAddsNothingUntilAClearCode) {
+  struct Case {
+    const char* name;
+    GifParts gif;
+  };
+  const std::vector<Case> kCases = {
+      {"never cleared", FullTablePicture(4000, false, false)},
+      {"cleared three codes later", FullTablePicture(3, true, false)},
+      {"cleared at once", FullTablePicture(0, true, false)},
+      {"cleared later, interlaced", FullTablePicture(2000, true, true)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LiteralResult literal;
+    std::vector<std::uint8_t> expected = Literally(c.gif, &literal);
+    ASSERT_GT(literal.first_full_table, 0) << "the table must fill";
+    std::vector<std::uint8_t> shown = Decode(c.gif);
+    EXPECT_EQ(shown, expected);
+    OraclePicture oracle = DecodeWithGiflib(directory_ / kPictureFile);
+    EXPECT_EQ(static_cast<int>(literal.stream.size()), c.gif.width * c.gif.height);
+    EXPECT_EQ(shown, oracle.pixels);
+  }
 }
 
 TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
-  // Random codes, valid or not, of the width the decoder expects: chains
-  // that point upwards, undefined codes, resets at 12 bits.
+  // Random codes, valid or not, each of the width the decoder expects from
+  // the table's growth: chains that point upwards, undefined codes, a rare
+  // Clear code, tables that fill and stay full.
   std::mt19937 random(12345);
+  int filled = 0;
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    int min_code_size = 2 + static_cast<int>(random() % 7);
-    RasterGif g = CodedPicture(320, 200, min_code_size, {{1u << min_code_size, min_code_size + 1}},
-                               1 + static_cast<int>(random() % 255));
+    unsigned min_code_size = 2 + random() % 7;
+    unsigned clear = 1u << min_code_size, end = clear + 1;
+    GifParts g = CodedPicture(320, 200, static_cast<int>(min_code_size), {{clear, static_cast<int>(min_code_size) + 1}},
+                              1 + static_cast<int>(random() % 255));
     g.interlaced = round % 3 == 0;
-    unsigned width = static_cast<unsigned>(min_code_size) + 1;
-    for (int k = 0; k < 3000; ++k) {
-      unsigned code = random() % (1u << width);
-      if (code == (1u << min_code_size) + 1) continue;
+    unsigned top = end, width = min_code_size + 1;
+    bool first = true;
+    for (int k = 0; k < 6000; ++k) {
+      // Mostly codes in the table or the next one, now and then any code.
+      unsigned span = random() % 64 == 0 ? 1u << width : std::min(top + 2, 1u << width);
+      unsigned code = random() % span;
+      if (code == end || (code == clear && random() % 8 != 0)) continue;
       g.codes.push_back({code, static_cast<int>(width)});
-      if (random() % 97 == 0) width = std::min(12u, width + 1);
+      if (code == clear) {
+        top = end, width = min_code_size + 1, first = true;
+      } else if (first) {
+        first = false;
+      } else if (top < 4095 && ++top == (1u << width) - 1 && width < 12) {
+        ++width;
+      }
     }
-    EXPECT_EQ(Decode(g), Literally(g));
+    LiteralResult literal;
+    std::vector<std::uint8_t> expected = Literally(g, &literal);
+    filled += literal.first_full_table > 0;
+    EXPECT_EQ(Decode(g), expected);
   }
+  EXPECT_GT(filled, 10) << "rounds whose table fills";
 }
 
 TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDrawn) {
   // Undefined code 7 makes OldCode 7; the next code then makes entry 7 with
   // itself as prefix, and code 7 can never reach a root.
-  RasterGif g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
+  GifParts g = CodedPicture(8, 2, 2, {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {7, 4}, {1, 4}, {5, 4}});
   std::vector<std::uint8_t> shown = Decode(g);
   EXPECT_EQ(last_exit_.code, 0);
   EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 5), (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
@@ -115,7 +184,7 @@ TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDraw
 }
 
 TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
   bytes.resize(bytes.size() - 3);  // the data byte's block, its end and the trailer
   bytes.back() = 9;                // a block longer than what follows
   WriteFile(kPictureFile, bytes);
@@ -123,7 +192,7 @@ TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
 }
 
 TEST_F(LzwDecoderTest, AFirstSubBlockOfLengthZeroDrawsNothing) {
-  std::vector<std::uint8_t> bytes = BuildRasterGif(CodedPicture(8, 8, 2, {}));
+  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {}));
   WriteFile(kPictureFile, bytes);
   EXPECT_EQ(RunBody(ReadAndDecode), 0);
   EXPECT_EQ(ShownPixels(8, 8).pixels, std::vector<std::uint8_t>(64, 0));

@@ -81,28 +81,33 @@ def drop_tables(path, source):
     open(path, "wb").write(out)
 
 
-def lzw_without_clear(path, width, height, seed=7):
+def lzw_full_table(path, width, height, clear_after=None, interlace=False, seed=7):
     """A 256-colour picture whose encoder goes on after its table is full
-    without sending a Clear code (the codes keep 12 bits)."""
+    (the codes keep 12 bits) and sends its Clear code clear_after codes
+    later, or never."""
     rng = random.Random(seed)
     pixels = [rng.randrange(256) if rng.random() < 0.7 else 0 for _ in range(width * height)]
     clear, end = 256, 257
-    table = {(i,): i for i in range(256)}
-    next_code, size = 258, 9
     codes = [(clear, 9)]
-    string = (pixels[0],)
+    table, next_code, size, since_full = {}, 258, 9, 0
+    string = pixels[0]
     for p in pixels[1:]:
-        if string + (p,) in table:
-            string = string + (p,)
+        if (string, p) in table:
+            string = table[(string, p)]
             continue
-        codes.append((table[string], size))
+        codes.append((string, size))
         if next_code < 4096:
-            table[string + (p,)] = next_code
+            table[(string, p)] = next_code
             next_code += 1
             if next_code > (1 << size) and size < 12:
                 size += 1
-        string = (p,)
-    codes.append((table[string], size))
+        else:
+            since_full += 1
+            if since_full == clear_after:
+                codes.append((clear, size))
+                table, next_code, size, since_full = {}, 258, 9, 0
+        string = p
+    codes.append((string, size))
     codes.append((end, size))
     bits, count, raw = 0, 0, bytearray()
     for code, width_bits in codes:
@@ -116,7 +121,8 @@ def lzw_without_clear(path, width, height, seed=7):
         raw.append(bits)
     out = bytearray(b"GIF89a") + width.to_bytes(2, "little") + height.to_bytes(2, "little") + bytes([0xF7, 0, 0])
     out += bytes((i * 7) % 256 for i in range(768))
-    out += bytes([0x2C, 0, 0, 0, 0]) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + bytes([0, 8])
+    packed = 0x40 if interlace else 0
+    out += bytes([0x2C, 0, 0, 0, 0]) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + bytes([packed, 8])
     for at in range(0, len(raw), 255):
         piece = raw[at:at + 255]
         out += bytes([len(piece)]) + piece
@@ -158,7 +164,8 @@ def main():
     make("rearranged_local_table.gif", move_table_to_image, shapes, keep_global=False)
     make("rearranged_local_and_global_tables.gif", move_table_to_image, shapes, keep_global=True)
     make("rearranged_no_tables.gif", drop_tables, shapes)
-    make("noclear_320x200_256.gif", lzw_without_clear, 320, 200)
+    make("noclear_320x200_256.gif", lzw_full_table, 320, 200)
+    make("lateclear_400x400_256_interlaced.gif", lzw_full_table, 400, 400, clear_after=5, interlace=True)
 
 
 if __name__ == "__main__":

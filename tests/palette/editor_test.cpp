@@ -19,19 +19,19 @@
 namespace rastron::testing {
 namespace {
 
-int ShowAndEdit() {
-  ShowPalettePicture();
-  EditPalette();
-  return 0;
-}
-
 class EditorTest : public PalettePictureTest {
  protected:
   // Opens the editor with the keys; without a final "E" the run ends at the
   // editor's next key wait, with the strip on the screen.
   void Edit(const std::string& keys) {
     frontend_.ClearTones();
-    RunBody(ShowAndEdit, keys);
+    RunBody(
+        [this] {
+          ShowPalettePicture();
+          EditPalette();
+          return 0;
+        },
+        keys);
   }
 
   // Rows 0 to 11 show the page from base, length positions wide, the red
@@ -92,7 +92,7 @@ TEST_F(EditorTest, SixteenColoursMakeOnePageWithTheAllColoursPositionAfterIt) {
 }
 
 TEST_F(EditorTest, A128ColourPictureHasFourPages) {
-  PictureColorCount = 128;
+  picture_.colour_count = 128;
   const PagingCase kCases[] = {
       {"entry 31", std::string(31, 'M'), 0, 32, 31},
       {"M from 31 shows page 1 marked at its first position", std::string(32, 'M'), 32, 32, 0},
@@ -160,8 +160,8 @@ TEST_F(EditorTest, EditingKeysChangeTheSelectedColourOnTheDisplay) {
 }
 
 TEST_F(EditorTest, LighteningAllColoursGivesNoToneWhereOneColourDoes) {
-  PictureColours[0] = {63, 63, 60};
-  PictureColours[7] = {1, 2, 63};
+  picture_.colours[0] = {63, 63, 60};
+  picture_.colours[7] = {1, 2, 63};
   Edit("K+");
   EXPECT_EQ(LoadedColour(0), (RgbTriple{63, 63, 62}));
   EXPECT_EQ(LoadedColour(7), (RgbTriple{3, 4, 63}));
@@ -214,7 +214,7 @@ TEST_F(EditorTest, TheReductionRefusesEditsAndStaysOnAfterTheEnd) {
 }
 
 TEST_F(EditorTest, WithoutAScreenCopyTheEditorIsRefusedWithABeep) {
-  PictureHasScreenSave = false;
+  setenv("RASTRON_FREE_MEMORY", "64000", 1);  // not more than the copy needs
   Edit("M+E");
   ASSERT_EQ(frontend_.Tones().size(), 1u);
   EXPECT_EQ(frontend_.Tones()[0].hertz, 440);
@@ -225,13 +225,13 @@ TEST_F(EditorTest, WithoutAScreenCopyTheEditorIsRefusedWithABeep) {
 }
 
 TEST_F(EditorTest, With256ColoursTheMarksTakeTheColoursNearestRedGreenBlueAndBlack) {
-  PictureColorCount = 256;
-  PictureColours.fill({30, 30, 30});
-  PictureColours[200] = {60, 2, 2};
-  PictureColours[201] = {1, 62, 0};
-  PictureColours[202] = {0, 3, 60};
-  PictureColours[203] = {2, 1, 1};
-  PictureColours[204] = {60, 2, 2};
+  picture_.colour_count = 256;
+  picture_.colours.fill({30, 30, 30});
+  picture_.colours[200] = {60, 2, 2};
+  picture_.colours[201] = {1, 62, 0};
+  picture_.colours[202] = {0, 3, 60};
+  picture_.colours[203] = {2, 1, 1};
+  picture_.colours[204] = {60, 2, 2};
   Edit("");
   EXPECT_EQ(ScreenPixel(0, 0), 200) << "the selection mark";
   EXPECT_EQ(ScreenPixel(0, 12), 200);
@@ -267,15 +267,12 @@ PaletteTable LandscapeColours() {
 // The editor over a landscape after a few changes, as the renderer draws it;
 // RASTRON_EDITOR_PNG names a file to save the picture in.
 TEST_F(EditorTest, TheRenderedEditorShowsTheSwatchesInThePicturesColours) {
-  PictureColorCount = 128;
-  PictureColours = LandscapeColours();
+  picture_.colour_count = 128;
+  picture_.colours = LandscapeColours();
+  picture_.pixel = LandscapePixel;
   RunBody(
-      [] {
+      [this] {
         ShowPalettePicture();
-        auto video = pc::VideoMemory();
-        for (int i = 0; i < pc::kVideoMemorySize; ++i)
-          video[static_cast<std::size_t>(i)] = LandscapePixel(i % 320, i / 320);
-        std::copy_n(video.begin(), kScreenBlockSize, ScreenSave.begin());
         EditPalette();
         return 0;
       },

@@ -13,17 +13,17 @@
 namespace rastron::testing {
 namespace {
 
-int ShowAndLoop() {
-  ShowPalettePicture();
-  RunPictureLoop();
-  return 0;
-}
-
 class PaletteKeysTest : public PalettePictureTest {
  protected:
   void Loop(const std::string& keys) {
     frontend_.ClearTones();
-    RunBody(ShowAndLoop, keys + kEscape);
+    RunBody(
+        [this] {
+          ShowPalettePicture();
+          RunPictureLoop();
+          return 0;
+        },
+        keys + kEscape);
   }
 };
 
@@ -78,7 +78,7 @@ TEST_F(PaletteKeysTest, KeysAndTheSecondCodesOfExtendedKeys) {
 }
 
 TEST_F(PaletteKeysTest, LightenAndDarkenKeysActOnTheWholePaletteWithoutATone) {
-  PictureColours[2] = {63, 1, 30};
+  picture_.colours[2] = {63, 1, 30};
   Loop("+");
   EXPECT_EQ(LoadedColour(2), (RgbTriple{63, 3, 32}));
   Loop("--");
@@ -116,7 +116,7 @@ TEST_F(PaletteKeysTest, TheEditorOpensFromTheLoopAndLeavesItsColours) {
 }
 
 TEST_F(PaletteKeysTest, EditorAndEightColoursDoNothingInASixteenColourPicture) {
-  PictureInMcgaMode = false;
+  picture_.mcga_mode = false;
   Loop("eE8+");
   EXPECT_FALSE(EightColors);
   EXPECT_TRUE(frontend_.Tones().empty());

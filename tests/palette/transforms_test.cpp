@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "palette/palette_picture.h"
@@ -13,20 +14,15 @@
 namespace rastron::testing {
 namespace {
 
-// The transform a run applies once the picture is shown.
-void (*Transform)() = nullptr;
-
-int ShowAndTransform() {
-  ShowPalettePicture();
-  Transform();
-  return 0;
-}
-
 class TransformTest : public PalettePictureTest {
  protected:
-  void Run(void (*transform)()) {
-    Transform = transform;
-    RunBody(ShowAndTransform);
+  // Shows the picture and applies transform to it.
+  void Run(const std::function<void()>& transform) {
+    RunBody([&] {
+      ShowPalettePicture();
+      transform();
+      return 0;
+    });
   }
 
   // The picture's colours and the markers as loaded, against what they should be.
@@ -73,8 +69,8 @@ TEST_F(TransformTest, LightenDarkenAndGreyOfOneColourOrAll) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    PictureColours = DistinctColours();
-    PictureColours[kSubject] = c.before;
+    picture_.colours = DistinctColours();
+    picture_.colours[kSubject] = c.before;
     frontend_.ClearTones();
     Run(c.transform);
     EXPECT_EQ(Palette[kSubject], c.after);
@@ -108,14 +104,14 @@ TEST_F(TransformTest, OneEntryLeavesTheOthersAndWholePaletteChangesOnlyThePictur
 }
 
 TEST_F(TransformTest, WholePaletteAtFullIsLeftAloneWithoutATone) {
-  PictureColours.fill({63, 63, 63});
+  picture_.colours.fill({63, 63, 63});
   Run([] { Lighten(ColorCount); });
   EXPECT_EQ(LoadedColour(0), (RgbTriple{63, 63, 63}));
   EXPECT_TRUE(frontend_.Tones().empty());
 }
 
 TEST_F(TransformTest, AStepOfZeroLeavesItsComponentWithoutATone) {
-  PictureColours[kSubject] = {63, 0, 30};
+  picture_.colours[kSubject] = {63, 0, 30};
   Run([] {
     RedStep = 0;
     GreenStep = 0;
@@ -156,7 +152,7 @@ TEST_F(TransformTest, RotateThreeTimesAndCycleColorCountTimesGiveTheStart) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    PictureColorCount = c.colours;
+    picture_.colour_count = c.colours;
     Run(c.transform);
     ExpectLoaded(FilePalette, 256);
   }
@@ -173,7 +169,7 @@ TEST_F(TransformTest, OneRotateAndOneCycle) {
   };
   for (const Case& c : {Case{"two colours swap", 2}, Case{"256: entry 255 takes entry 0", 256}}) {
     SCOPED_TRACE(c.name);
-    PictureColorCount = c.colours;
+    picture_.colour_count = c.colours;
     Run(PaletteCycle);
     PaletteTable expected = FilePalette;
     for (int i = 0; i < c.colours; ++i)
@@ -199,13 +195,12 @@ TEST_F(TransformTest, EveryTransformIsRefusedWhileTheReductionIsOn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     frontend_.ClearTones();
-    Transform = c.transform;
-    RunBody([] {
+    RunBody([&] {
       ShowPalettePicture();
       ToggleEightColors();
       // A change not loaded yet shows whether the refusal loads the palette.
       Palette[1] = {1, 2, 3};
-      Transform();
+      c.transform();
       return 0;
     });
     EXPECT_EQ(Palette[1], (RgbTriple{1, 2, 3}));
@@ -252,9 +247,9 @@ TEST_F(TransformTest, TogglingTheReductionOffGivesBackThePaletteOfBefore) {
 }
 
 TEST_F(TransformTest, InASixteenColourModeThePaletteRegistersAreLoaded) {
-  PictureInMcgaMode = false;
-  PictureColours[0] = {63, 0, 0};
-  PictureColours[1] = {10, 20, 30};
+  picture_.mcga_mode = false;
+  picture_.colours[0] = {63, 0, 0};
+  picture_.colours[1] = {10, 20, 30};
   Run([] { GreyScale(ColorCount); });
   EXPECT_EQ(pc::CurrentDisplay().ega_palette[0], EgaColorCode(21, 21, 21));
   EXPECT_EQ(pc::CurrentDisplay().ega_palette[1], EgaColorCode(20, 20, 20));

@@ -16,31 +16,32 @@ namespace {
 
 using testing::ProgramTest;
 
-class ConsoleTest : public ProgramTest {};
-
-// Results handed out of the bodies run on the machine.
-std::string LineRead;
-int CursorColumn = 0;
-int CursorRow = 0;
+class ConsoleTest : public ProgramTest {
+ protected:
+  // Results handed out of the bodies run on the machine.
+  std::string line_read_;
+  int cursor_column_ = 0;
+  int cursor_row_ = 0;
+};
 
 TEST_F(ConsoleTest, EightyCharactersEndAtColumnOneOfTheNextRow) {
-  RunBody([] {
+  RunBody([this] {
     pc::WriteText(std::string(80, 'x'));
-    CursorColumn = pc::WhereX();
-    CursorRow = pc::WhereY();
+    cursor_column_ = pc::WhereX();
+    cursor_row_ = pc::WhereY();
     pc::WriteLineBreak();
     pc::WriteText("after");
     return 0;
   });
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 2);
+  EXPECT_EQ(cursor_column_, 1);
+  EXPECT_EQ(cursor_row_, 2);
   EXPECT_EQ(Row(1), std::string(80, 'x'));
   EXPECT_EQ(Row(2), std::string(80, ' '));
   EXPECT_EQ(Row(3).substr(0, 5), "after");
 }
 
 TEST_F(ConsoleTest, WritingPastTheLastRowScrollsUp) {
-  RunBody([] {
+  RunBody([this] {
     for (int row = 1; row <= 25; ++row) {
       pc::GotoXY(1, row);
       pc::WriteText("row " + std::to_string(row));
@@ -48,16 +49,16 @@ TEST_F(ConsoleTest, WritingPastTheLastRowScrollsUp) {
     pc::GotoXY(80, 25);
     pc::SetTextBackground(4);
     pc::WriteText("!next");
-    CursorColumn = pc::WhereX();
-    CursorRow = pc::WhereY();
+    cursor_column_ = pc::WhereX();
+    cursor_row_ = pc::WhereY();
     return 0;
   });
   EXPECT_EQ(Row(1).substr(0, 5), "row 2");
   EXPECT_EQ(Row(24).substr(0, 6), "row 25");
   EXPECT_EQ(Row(24)[79], '!');
   EXPECT_EQ(Row(25).substr(0, 5), "next ");
-  EXPECT_EQ(CursorColumn, 5);
-  EXPECT_EQ(CursorRow, 25);
+  EXPECT_EQ(cursor_column_, 5);
+  EXPECT_EQ(cursor_row_, 25);
   // The row scrolled in takes the colours in force.
   EXPECT_EQ(AttributeAt(80, 25), 0x47);
 }
@@ -91,32 +92,32 @@ TEST_F(ConsoleTest, NumbersAreRightAlignedInTheirField) {
 
 TEST_F(ConsoleTest, ReadLineEchoesAndTakesBackspace) {
   RunBody(
-      [] {
+      [this] {
         pc::WriteText("==>");
         std::array<char, 24> line{};
         int length = pc::ReadLine(line);
-        LineRead.assign(line.data(), static_cast<std::size_t>(length));
-        CursorColumn = pc::WhereX();
-        CursorRow = pc::WhereY();
+        line_read_.assign(line.data(), static_cast<std::size_t>(length));
+        cursor_column_ = pc::WhereX();
+        cursor_row_ = pc::WhereY();
         return 0;
       },
       "ab\bc" + testing::Extended(pc::keys::kLeft) + "d\r");
-  EXPECT_EQ(LineRead, "acd");
+  EXPECT_EQ(line_read_, "acd");
   EXPECT_EQ(Row(1).substr(0, 7), "==>acd ");
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 2);
+  EXPECT_EQ(cursor_column_, 1);
+  EXPECT_EQ(cursor_row_, 2);
 }
 
 TEST_F(ConsoleTest, ReadLineKeepsOnlyWhatFits) {
   RunBody(
-      [] {
+      [this] {
         std::array<char, 4> line{};
         int length = pc::ReadLine(line);
-        LineRead.assign(line.data(), static_cast<std::size_t>(length));
+        line_read_.assign(line.data(), static_cast<std::size_t>(length));
         return 0;
       },
       "abcdefg\r");
-  EXPECT_EQ(LineRead, "abcd");
+  EXPECT_EQ(line_read_, "abcd");
 }
 
 TEST_F(ConsoleTest, KeyAvailableReadsNothing) {

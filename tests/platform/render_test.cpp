@@ -1,9 +1,10 @@
 // The renderer: text cells from the console font, the 256-colour mode through
 // its colour registers, the 16-colour modes through the EGA codes.
+#include "platform/render.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/render.h"
 
 namespace rastron::pc {
 namespace {

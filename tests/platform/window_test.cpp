@@ -19,10 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window_renderer.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "support/shell.h"
 
 extern char** environ;
 
@@ -54,19 +56,12 @@ bool ReadPng(const fs::path& path, Picture& picture) {
 
 // The output of a shell command, its last line end removed.
 std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
-    pclose(pipe);
-  }
+  std::string out = testing::ShellOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
-bool OnPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::OnPath;
 
 // The first X window called RASTRON, in decimal; empty when there is none.
 std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }
@@ -185,7 +180,7 @@ class WindowTest : public ::testing::Test {
 
   // Opens the window front-end and runs body on it; returns the exit code.
   static int RunInWindow(int (*body)()) {
-    auto frontend = MakeWindowFrontend();
+    auto frontend = MakeSdlWindowFrontend();
     std::string why;
     if (frontend == nullptr || !frontend->Open(why)) {
       ADD_FAILURE() << "the window does not open: " << why;
@@ -306,6 +301,21 @@ TEST_F(WindowTest, TheTextCursorBlinks) { ASSERT_EQ(RunInWindow(WatchTheCursorBl
 
 // ---------------------------------------------------------------- keys
 
+// Reads key codes until count have arrived and no stray follows, or the
+// time runs out.
+void ReadCodesUntil(std::size_t count, int milliseconds) {
+  std::int64_t deadline = AttachedFrontend()->Now() + milliseconds;
+  while (AttachedFrontend()->Now() < deadline) {
+    if (KeyAvailable()) {
+      CodesRead.push_back(ReadKey());
+      if (CodesRead.size() >= count && !KeyAvailable()) Wait(100);  // strays would come now
+      if (CodesRead.size() >= count && !KeyAvailable()) break;
+    } else {
+      Wait(20);
+    }
+  }
+}
+
 // Types the keys with xdotool while the program is busy (not looking at the
 // keyboard), then reads what arrived.
 int TypeAndRead() {
@@ -315,18 +325,15 @@ int TypeAndRead() {
                         " Next Insert Delete F1 F10 F11 F12 alt+x b ctrl+c KP_Up alt+Return alt+Return plus"
                         " shift+Tab 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+  constexpr std::size_t kTypedWhileBusy = 43;
+  ReadCodesUntil(kTypedWhileBusy, 5000);
   // xdotool types a letter the keymap lacks by binding it to a spare key for
   // a moment, so that one is typed while the program looks at the keyboard.
-  EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
-  std::int64_t deadline = AttachedFrontend()->Now() + 3000;
-  while (AttachedFrontend()->Now() < deadline) {
-    if (KeyAvailable()) {
-      CodesRead.push_back(ReadKey());
-      if (CodesRead.size() >= 44 && !KeyAvailable()) Wait(100);  // strays would come now
-      if (CodesRead.size() >= 44 && !KeyAvailable()) break;
-    } else {
-      Wait(20);
-    }
+  // A client slowed down (by a sanitizer, a loaded machine) may look the key
+  // up after the binding is gone and see nothing: then it is typed again.
+  for (int attempt = 0; attempt < 5 && CodesRead.size() == kTypedWhileBusy; ++attempt) {
+    EXPECT_EQ(std::system("(sleep 0.3; xdotool key eacute 2>/dev/null) &"), 0);
+    ReadCodesUntil(kTypedWhileBusy + 1, 2000);
   }
   return 0;
 }
@@ -456,8 +463,11 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
                          RASTRON_BINARY + " < ../keys > /dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0);
 
-  std::string window = "cd " + pictures.string() + " && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=../window exec " +
-                       RASTRON_BINARY + " 2>/dev/null";
+  // The sound goes into a file, standard error into another.
+  std::string window = "cd " + pictures.string() +
+                       " && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=../window SDL_AUDIODRIVER=disk "
+                       "SDL_DISKAUDIOFILE=../sound.raw exec " +
+                       RASTRON_BINARY + " 2>../errors";
   std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), window.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ), 0);
@@ -485,6 +495,65 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
   int snapshots = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory_ / "headless")) ++snapshots;
   EXPECT_EQ(shots, snapshots) << "key waits in the window and in the headless run";
+  // The finished picture's tone sounded, and no library said anything.
+  std::ifstream sound(directory_ / "sound.raw", std::ios::binary);
+  float sample = 0;
+  bool sounded = false;
+  while (!sounded && sound.read(reinterpret_cast<char*>(&sample), sizeof sample)) sounded = sample != 0.0f;
+  EXPECT_TRUE(sounded) << "no tone in the window's sound";
+  std::ifstream errors(directory_ / "errors");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+// ---------------------------------------------------------------- the renderer
+
+TEST(WindowRendererTest, SoftwareRasterisersAreToldFromGraphicsCards) {
+  struct Case {
+    const char* gl_renderer;
+    bool software;
+  };
+  const Case kCases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa DRI swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce GTX 1660/PCIe/SSE2", false},
+      {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SoftwareRasteriser(c.gl_renderer), c.software) << c.gl_renderer;
+}
+
+// The name of the renderer the program's window draws with.
+std::string RendererName;
+
+int NoteTheRenderer() {
+  for (Uint32 id = 1; id < 1000 && RendererName.empty(); ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
+    SDL_RendererInfo info{};
+    if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) RendererName = info.name;
+  }
+  return 0;
+}
+
+// The X server's OpenGL is Mesa's software rasteriser: the window draws with
+// SDL's software renderer unless SDL_RENDER_DRIVER names another.
+TEST_F(WindowTest, TheRendererFollowsTheRasteriserUnlessTheUserChooses) {
+  struct Case {
+    const char* driver;  // SDL_RENDER_DRIVER, or nothing
+    const char* renderer;
+  };
+  const Case kCases[] = {{nullptr, "software"}, {"opengl", "opengl"}, {"software", "software"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.driver != nullptr ? c.driver : "unset");
+    if (c.driver != nullptr) setenv("SDL_RENDER_DRIVER", c.driver, 1);
+    RendererName.clear();
+    EXPECT_EQ(RunInWindow(NoteTheRenderer), 0);
+    unsetenv("SDL_RENDER_DRIVER");
+    EXPECT_EQ(RendererName, c.renderer);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "plot_scene.h"
+#include "plot_views.h"
+#include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -51,7 +54,7 @@ Bitmap ReadPbm(const std::filesystem::path& path) {
   return bitmap;
 }
 
-bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+bool HaveHp2xx() { return OnPath("hp2xx"); }
 
 // What the plotter has received when it draws a file: later files carry no
 // set-up line and draw in the scale the first file set, so the first file's
@@ -69,13 +72,15 @@ std::filesystem::path AsThePlotterSeesIt(const std::filesystem::path& file, cons
   return joined;
 }
 
-// Rasterises pen slot (1 to 8) of a plot file alone, on a fixed page at 40 dpi.
-Bitmap RenderPen(const std::filesystem::path& file, int slot) {
+// Rasterises pen slot (1 to 8) of a plot file alone, on a fixed page at 40
+// dpi or as asked.
+Bitmap RenderPen(const std::filesystem::path& file, int slot, int dpi = 40) {
   std::string colours(8, '0');
   colours[static_cast<std::size_t>(slot - 1)] = '1';
   const std::filesystem::path out = file.string() + ".pbm";
-  const std::string command = "hp2xx -q -m pbm -t -d 40 -x 0 -X 33600 -y 0 -Y 47520 -p 11111111 -c " + colours +
-                              " -f '" + out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
+  const std::string command = "hp2xx -q -m pbm -t -d " + std::to_string(dpi) +
+                              " -x 0 -X 33600 -y 0 -Y 47520 -p 11111111 -c " + colours + " -f '" + out.string() +
+                              "' '" + file.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return ReadPbm(out);
 }
@@ -135,8 +140,7 @@ class Hp2xxTest : public ProgramTest {
   // file against the picture.
   void PlotAndCompare(PlotScene scene, int pens, int mode) {
     for (RgbTriple& c : scene.colours) c = Reduced(c);
-    CurrentScene = &scene;
-    ASSERT_EQ(RunBody(PlotSceneBody, DialogKeys(pens, mode)), kPlotsDone);
+    ASSERT_EQ(RunBody(PlotSceneBody(scene), DialogKeys(pens, mode)), kPlotsDone);
     const std::vector<std::uint8_t> pixels = ScenePixels(scene);
     const std::vector<int> used = UsedPens(scene);
     ASSERT_FALSE(used.empty());
@@ -222,9 +226,89 @@ PlotScene SamplePicture(const std::string& name) {
   return scene;
 }
 
-TEST_F(Hp2xxTest, WorkedExampleSingleStroke) { PlotAndCompare(ExamplePicture(), 6, 0); }
+// The scene as a GIF file of its colours and pixels.
+std::vector<std::uint8_t> SceneGif(const PlotScene& scene) {
+  GifPicture picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.bits_per_pixel = 8;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const RgbTriple c = i < scene.colours.size() ? scene.colours[i] : RgbTriple{};
+    for (std::uint8_t v : {c.red, c.green, c.blue}) picture.colours.push_back(static_cast<std::uint8_t>(v << 2));
+  }
+  picture.pixels = ScenePixels(scene);
+  return BuildGif(picture);
+}
 
-TEST_F(Hp2xxTest, WorkedExampleDoubleStroke) { PlotAndCompare(ExamplePicture(), 1, 1); }
+class PreviewTest : public Hp2xxTest {
+ protected:
+  // Plots the picture from the command line with a preview in a full-page
+  // mode (0 or 1), and compares the preview with hp2xx's drawing of each pen
+  // of each file at the middle of every pixel of every stroke line: the pen's
+  // ink in the one exactly where the other has ink. (On the quarter page the
+  // round ends of a pen's lines reach the middle of the next pixel, and the
+  // later pen's ink covers it there.)
+  void PreviewAgreesWithHp2xx(const std::vector<std::uint8_t>& gif, int pens, int mode) {
+    WriteFile("PICTURE.GIF", gif);
+    const std::string command = "cd '" + directory_.string() + "' && " + RASTRON_BINARY +
+                                " --plot PICTURE.GIF --pens " + std::to_string(pens) + " --mode " +
+                                std::to_string(mode) + " --preview preview.png > order.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<int> used = PensOfOrder(ReadFile("order.txt"));
+    ASSERT_FALSE(used.empty());
+    const RgbPicture preview = ReadPng(directory_ / "preview.png");
+    ASSERT_EQ(preview.width, 1188);
+    ASSERT_EQ(preview.height, 840);
+    const int y_units = mode == 0 ? 200 : 400;
+    int inked = 0;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      const std::filesystem::path file = directory_ / ("PICTURE.RX" + std::to_string(i / pens + 1));
+      SCOPED_TRACE(file.filename().string() + " " + std::string(PenColorNames[used[i]]));
+      // At 100 dpi even the quarter page's columns are five dots apart.
+      constexpr int kDpi = 100;
+      constexpr double kUnitsPerDot = 1016.0 / kDpi;
+      const Bitmap page =
+          RenderPen(AsThePlotterSeesIt(file, directory_ / "PICTURE.RX1"), static_cast<int>(i % pens) + 1, kDpi);
+      int disagreements = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int stroke_y : StrokesOfRow(y, mode == 1)) {
+          const int row = 1 + static_cast<int>((y_units - stroke_y) * kPageHeightUnits / y_units / kUnitsPerDot);
+          for (int x = 0; x < 320; ++x) {
+            const int column = 1 + static_cast<int>((x + 0.5) * kPageWidthUnits / 320 / kUnitsPerDot);
+            const bool by_hp2xx = page.At(column, row - 1) || page.At(column, row) || page.At(column, row + 1);
+            const SheetPoint at = OnSheet(mode, x + 0.5, stroke_y);
+            const bool by_preview =
+                preview.At(static_cast<int>(at.x * 4), static_cast<int>(at.y * 4)) == InkOf(used[i]);
+            inked += by_hp2xx;
+            disagreements += by_hp2xx != by_preview;
+          }
+        }
+      }
+      EXPECT_EQ(disagreements, 0);
+    }
+    EXPECT_GT(inked, 0);
+  }
+};
+
+TEST_F(PreviewTest, TheSunsetSampleOnAFullPage) {
+  const std::string path = std::string(RASTRON_SOURCE_DIR) + "/samples/SUNSET.GIF";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto [pens, mode] : {std::pair{6, 0}, std::pair{2, 1}, std::pair{1, 0}}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    PreviewAgreesWithHp2xx(gif, pens, mode);
+  }
+}
+
+TEST_F(PreviewTest, ABusyPictureWithEveryPen) {
+  PlotScene scene = BusyPicture();
+  PreviewAgreesWithHp2xx(SceneGif(scene), 3, 0);
+  PreviewAgreesWithHp2xx(SceneGif(scene), 7, 1);
+}
+
+TEST_F(Hp2xxTest, StripsAndCornerSingleStroke) { PlotAndCompare(StripsAndCornerPicture(), 6, 0); }
+
+TEST_F(Hp2xxTest, StripsAndCornerOnePenDoubleStroke) { PlotAndCompare(StripsAndCornerPicture(), 1, 1); }
 
 TEST_F(Hp2xxTest, BusyPictureThreePensPerFile) { PlotAndCompare(BusyPicture(), 3, 0); }
 

@@ -3,16 +3,16 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
 #include "plot/plot.h"
-#include "screen/display.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
+#include "support/screen_picture.h"
 
 namespace rastron::testing {
 
@@ -53,9 +53,7 @@ inline RgbTriple Reduced(RgbTriple c) {
   return {corner(c.red), corner(c.green), corner(c.blue)};
 }
 
-// The scene the body below sets up; tests point it at their own.
-inline const PlotScene* CurrentScene = nullptr;
-// What the body returns when every plot ran to its end.
+// What a plot body returns when every plot ran to its end.
 inline constexpr int kPlotsDone = 42;
 
 // The picture's pixels, row by row.
@@ -70,31 +68,27 @@ inline std::vector<std::uint8_t> ScenePixels(const PlotScene& scene) {
   return pixels;
 }
 
-// Puts the scene's picture on the screen as the main loop leaves it after
-// decoding: screen copy taken, palette loaded.
+// Puts the scene's picture on the screen as the program's course leaves it
+// after decoding: screen copy taken, palette loaded.
 inline void ShowScene(const PlotScene& scene) {
-  ScreenSave = pc::GetMem(kScreenBlockSize);
-  HaveScreenSave = true;
-  for (int y = 0; y < pc::kMcgaHeight; ++y) ScreenRowOffset[y] = static_cast<std::uint16_t>(y * pc::kMcgaWidth);
-  ScreenRowsReady = true;
-  McgaMode = true;
-  ColorCount = scene.colour_count;
+  ScreenPicture picture;
+  picture.colour_count = scene.colour_count;
+  picture.colours = PaletteTable{};
+  std::copy(scene.colours.begin(), scene.colours.end(), picture.colours.begin());
+  picture.pixel = [pixels = ScenePixels(scene)](int x, int y) {
+    return pixels[static_cast<std::size_t>(y * pc::kMcgaWidth + x)];
+  };
   FileName = scene.file_name;
-  FilePalette = PaletteTable{};
-  std::copy(scene.colours.begin(), scene.colours.end(), FilePalette.begin());
-  Palette = FilePalette;
-  const std::vector<std::uint8_t> pixels = ScenePixels(scene);
-  std::copy(pixels.begin(), pixels.end(), ScreenSave.begin());
-  SetVideoMode(pc::kMcgaVideoMode);
-  LoadPalette();
-  std::copy_n(ScreenSave.begin(), kScreenBlockSize, pc::VideoMemory().begin());
+  ShowScreenPicture(picture);
 }
 
-// Shows CurrentScene and runs the D key's plot sequence on it.
-inline int PlotSceneBody() {
-  ShowScene(*CurrentScene);
-  for (int i = 0; i < CurrentScene->plots; ++i) RunPlotSequence();
-  return kPlotsDone;
+// A body that shows the scene and runs the D key's plot sequence on it.
+inline std::function<int()> PlotSceneBody(const PlotScene& scene) {
+  return [&scene] {
+    ShowScene(scene);
+    for (int i = 0; i < scene.plots; ++i) RunPlotSequence();
+    return kPlotsDone;
+  };
 }
 
 // The dialog's keys that choose pens and mode, from the values it shows,
@@ -109,10 +103,10 @@ inline std::string DialogKeys(int pens, int mode, int shown_pens = 6, int shown_
   return keys;
 }
 
-// The picture of the worked example: entry 0 black, entry 2 red, the rest
-// white; white everywhere but a red strip on row 0, a black row 5 and a black
-// pixel in the bottom-right corner.
-inline PlotScene ExamplePicture() {
+// A picture of three pieces: entry 0 black, entry 2 red, the rest white;
+// white everywhere but a red strip on row 0, a black row 5 and a black pixel
+// in the bottom-right corner.
+inline PlotScene StripsAndCornerPicture() {
   PlotScene scene;
   scene.colours.assign(16, kWhite);
   scene.colours[0] = kBlack;

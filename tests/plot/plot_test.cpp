@@ -1,7 +1,12 @@
 // The plot command: the set-up dialog, the plot files byte for byte, the pen
 // order, and the ways a plot can end early.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +17,8 @@
 
 namespace rastron::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::uint8_t kYellowOnBlack = 0x0E;
 constexpr std::uint8_t kWhiteOnBlack = 0x0F;
@@ -85,14 +92,21 @@ class PlotTest : public ProgramTest {
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(directory_ / name); }
 
-  int Plot(const PlotScene& scene, const std::string& keys) {
-    CurrentScene = &scene;
-    return RunBody(PlotSceneBody, keys);
+  // The names in the test's directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
+
+  int Plot(const PlotScene& scene, const std::string& keys) { return RunBody(PlotSceneBody(scene), keys); }
 };
 
-TEST_F(PlotTest, WorkedExampleSixPensSingleStroke) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, SixPensSingleStrokeDrawEveryRunWithItsPenInOneFile) {
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r \x1b"), kPlotsDone);
   const std::string expected = CrLfLines({
       "IN;SC0,320,0,200;",
@@ -114,8 +128,8 @@ TEST_F(PlotTest, WorkedExampleSixPensSingleStroke) {
   EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
 }
 
-TEST_F(PlotTest, WorkedExampleScreenUnderThePenOrder) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, TheScreenUnderThePenOrderNamesThePensUsed) {
+  PlotScene scene = StripsAndCornerPicture();
   // The plot's last key wait is the end of the script: the screen is as the
   // user sees it then.
   ASSERT_EQ(Plot(scene, "\r\r "), 0);
@@ -129,8 +143,8 @@ TEST_F(PlotTest, WorkedExampleScreenUnderThePenOrder) {
   ExpectScreenMatchesGolden(Screen(), "plot_pen_order");
 }
 
-TEST_F(PlotTest, WorkedExampleOnePenDoubleStroke) {
-  PlotScene scene = ExamplePicture();
+TEST_F(PlotTest, OnePenDoubleStrokeTakesAFileForEachPen) {
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, DialogKeys(1, 1)), kPlotsDone);
   const std::string first = CrLfLines({
       "IN;SC0,320,0,400;",
@@ -189,15 +203,15 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
     std::string pen_order;
   };
   const PlotScene seven = SevenPenPicture();
-  const PlotScene example = ExamplePicture();
-  const std::vector<std::string> example_runs = {"SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;",
-                                                 "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
+  const PlotScene strips = StripsAndCornerPicture();
+  const std::vector<std::string> strips_runs = {"SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;",
+                                                "SP2;", "PA10,200;PD;PA13,200;PU;", "SP0;"};
   auto with_set_up = [&](const std::string& line) {
     std::vector<std::string> lines{line};
-    lines.insert(lines.end(), example_runs.begin(), example_runs.end());
+    lines.insert(lines.end(), strips_runs.begin(), strips_runs.end());
     return lines;
   };
-  const std::string example_order =
+  const std::string strips_order =
       " Pen Order >>> \xFE"
       "Black \xFE"
       "Red ";
@@ -260,8 +274,8 @@ TEST_F(PlotTest, FilesOfEachKindOfPicture) {
        {},
        " Pen Order >>> \xFE"
        "Black "},
-      {"half page", &example, 6, 2, {{"PICTURE.RX1", with_set_up("IN;RO90;IP;IW;SC0,320,0,400;")}}, {}, example_order},
-      {"quarter page", &example, 6, 3, {{"PICTURE.RX1", with_set_up("IN;SC0,640,0,400;")}}, {}, example_order},
+      {"half page", &strips, 6, 2, {{"PICTURE.RX1", with_set_up("IN;RO90;IP;IW;SC0,320,0,400;")}}, {}, strips_order},
+      {"quarter page", &strips, 6, 3, {{"PICTURE.RX1", with_set_up("IN;SC0,640,0,400;")}}, {}, strips_order},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -280,11 +294,10 @@ TEST_F(PlotTest, StalePenTableColumnsDrawNothing) {
   scene.colour_count = 2;
   scene.colours = {kWhite, kBlack};
   scene.strips = {{0, 0, 5, 1}, {10, 0, 5, 7}};
-  CurrentScene = &scene;
   // An earlier picture with more colours matched index 7 to the black pen.
   ASSERT_EQ(RunBody(
-                [] {
-                  ShowScene(*CurrentScene);
+                [&scene] {
+                  ShowScene(scene);
                   PenMatch[0][7] = true;
                   RunPlotSequence();
                   return kPlotsDone;
@@ -295,7 +308,7 @@ TEST_F(PlotTest, StalePenTableColumnsDrawNothing) {
 }
 
 TEST_F(PlotTest, DialogAtTheLastPrompt) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r"), 0);
   EXPECT_EQ(AttributeAt(1, 4), kYellowOnBlack);
   EXPECT_EQ(AttributeAt(45, 4), kWhiteOnBlack);
@@ -324,7 +337,7 @@ TEST_F(PlotTest, DialogCountersStepOnEveryCharacter) {
       {"past mode 3 wraps to 0", "\rxx\x1bx", "6", "Single Stroke 200 Lines - Full Page"},
       {"double stroke", "\rx", "6", "Double Stroke 400 Lines - Full Page"},
   };
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Plot(scene, c.keys), 0);
@@ -339,12 +352,11 @@ TEST_F(PlotTest, DialogCountersStepOnEveryCharacter) {
 }
 
 TEST_F(PlotTest, EscapeAtTheLastPromptRestoresThePicture) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   scene.colours[3] = {10, 20, 30};
-  CurrentScene = &scene;
   ASSERT_EQ(RunBody(
-                [] {
-                  ShowScene(*CurrentScene);
+                [&scene] {
+                  ShowScene(scene);
                   // The user lightened the picture and turned on the reduction.
                   for (RgbTriple& c : Palette) c = {50, 50, 50};
                   LoadPalette();
@@ -373,13 +385,13 @@ TEST_F(PlotTest, EscapeAtTheLastPromptRestoresThePicture) {
 }
 
 TEST_F(PlotTest, ExtendedKeyAtTheLastPromptAlsoEndsTheFinalWait) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   ASSERT_EQ(Plot(scene, "\r\r" + Extended(keys::kF10)), kPlotsDone);
   EXPECT_TRUE(Exists("PICTURE.RX1"));
 }
 
 TEST_F(PlotTest, SecondPlotInOneViewing) {
-  PlotScene scene = ExamplePicture();
+  PlotScene scene = StripsAndCornerPicture();
   scene.plots = 2;
   // First plot: one pen per file, two files. Then the script ends at the
   // second dialog's first question.
@@ -397,35 +409,92 @@ TEST_F(PlotTest, SecondPlotInOneViewing) {
   EXPECT_EQ(FileName, "PICTURE.RX1");
 }
 
-TEST_F(PlotTest, FirstPlotFileThatCannotBeCreated) {
-  std::filesystem::create_directory(directory_ / "PICTURE.RX1");
-  PlotScene scene = ExamplePicture();
-  // No key is awaited after the go-ahead: the plot ends without a word.
-  ASSERT_EQ(Plot(scene, DialogKeys(6, 0, 6, 0, false)), kPlotsDone);
-  EXPECT_TRUE(std::filesystem::is_directory(directory_ / "PICTURE.RX1"));
-  EXPECT_EQ(FileName, "PICTURE.RX1");
-  EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
-  EXPECT_EQ(Palette, FilePalette);
-  EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
+TEST_F(PlotTest, APlotFileThatCannotBeCreatedIsNamedForTwoSecondsThenThePictureIsBack) {
+  struct Case {
+    const char* name;
+    std::string file_name;  // the picture's
+    std::string blocked;    // the plot file made impossible: a directory under its name
+    int pens;
+    std::string message;     // the framed text
+    std::string first_file;  // what PICTURE.RX1 holds afterwards, or "" for nothing
+  };
+  const std::string kFirstFileOfOnePen =
+      CrLfLines({"IN;SC0,320,0,200;", "SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;", "SP0;"});
+  const std::string kLongName = std::string(70, 'L') + ".GIF";
+  const std::vector<Case> kCases = {
+      {"the first file", "PICTURE.GIF", "PICTURE.RX1", 6, " Plot File Error... PICTURE.RX1 cannot be created ", ""},
+      // The first file is complete; no pen-order boxes are drawn.
+      {"a further file", "PICTURE.GIF", "PICTURE.RX2", 1, " Plot File Error... PICTURE.RX2 cannot be created ",
+       kFirstFileOfOnePen},
+      // The end of the name, where its number is, and a box within the screen.
+      {"a name too long for the box", kLongName, std::string(70, 'L') + ".RX1", 6,
+       " Plot File Error... ..." + std::string(32, 'L') + ".RX1 cannot be created ", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(directory_ / "PICTURE.RX1");
+    fs::create_directory(directory_ / c.blocked);
+    PlotScene scene = StripsAndCornerPicture();
+    scene.file_name = c.file_name;
+    const std::int64_t start = frontend_.Now();
+    // No key is awaited after the go-ahead.
+    ASSERT_EQ(Plot(scene, DialogKeys(c.pens, 0, 6, 0, false)), kPlotsDone);
+    EXPECT_EQ(frontend_.Now() - start, 2000);
+    // The box is still in the text memory under the picture.
+    const int column = (80 - static_cast<int>(c.message.size())) / 2;
+    EXPECT_LE(c.message.size(), 78u);
+    EXPECT_EQ(CodeAt(column, 12), 0xC9);
+    EXPECT_EQ(TextAt(column + 1, 13, c.message.size()), c.message);
+    EXPECT_EQ(AttributeAt(column + 1, 13), kWhiteOnRed);
+    EXPECT_EQ(CodeAt(column + static_cast<int>(c.message.size()) + 1, 14), 0xBC);
+    EXPECT_NE(TextAt(19, 15, 43), " Note The Pen Order and then Press Any Key ");
+    EXPECT_TRUE(fs::is_directory(directory_ / c.blocked));
+    EXPECT_EQ(FileName, c.blocked);
+    EXPECT_EQ(ReadFile("PICTURE.RX1"), c.first_file);
+    EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
+    EXPECT_EQ(Palette, FilePalette);
+    EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), pc::CurrentDisplay().video_memory.begin()));
+    fs::remove_all(directory_ / c.blocked);
+    std::vector<std::string> left;
+    if (!c.first_file.empty()) left.push_back("PICTURE.RX1");
+    EXPECT_EQ(Names(), left) << "no temporary file is left";
+  }
 }
 
-TEST_F(PlotTest, FurtherPlotFileThatCannotBeCreated) {
-  std::filesystem::create_directory(directory_ / "PICTURE.RX2");
-  PlotScene scene = ExamplePicture();
-  ASSERT_EQ(Plot(scene, DialogKeys(1, 0, 6, 0, false)), kPlotsDone);
-  // The first file is complete; no pen-order boxes were drawn.
-  EXPECT_EQ(ReadFile("PICTURE.RX1"),
-            CrLfLines({"IN;SC0,320,0,200;", "SP1;", "PA0,195;PD;PA320,195;PU;", "PA319,1;PD;PA320,1;PU;", "SP0;"}));
-  EXPECT_EQ(FileName, "PICTURE.RX2");
-  EXPECT_NE(CodeAt(26, 12), 0xC9);
-  EXPECT_EQ(pc::CurrentDisplay().mode, pc::VideoMode::Mcga256);
-}
-
-TEST_F(PlotTest, FailedWriteEndsWithTheRunTimeErrorReport) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  std::filesystem::create_symlink("/dev/full", directory_ / "PICTURE.RX1");
-  PlotScene scene = ExamplePicture();
-  EXPECT_EQ(Plot(scene, DialogKeys(6, 0)), 101);
+TEST_F(PlotTest, AFailedWriteLeavesTheEarlierPlotFileWholeAndEndsWithTheRunTimeErrorReport) {
+  // The earlier plot, then a second one in a process whose files may not
+  // grow beyond 64 bytes: its first write of the new file fails.
+  PlotScene scene = StripsAndCornerPicture();
+  ASSERT_EQ(Plot(scene, DialogKeys(6, 0)), kPlotsDone);
+  const std::string earlier = ReadFile("PICTURE.RX1");
+  ASSERT_EQ(earlier.size(), 113u);
+  int report_pipe[2];
+  ASSERT_EQ(pipe(report_pipe), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report_pipe[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = Plot(scene, DialogKeys(6, 0));
+    std::string_view report = frontend_.FinalWords();
+    [[maybe_unused]] ssize_t ignored = write(report_pipe[1], report.data(), report.size());
+    _exit(code);
+  }
+  close(report_pipe[1]);
+  std::array<char, 256> report{};
+  ssize_t got = read(report_pipe[0], report.data(), report.size() - 1);
+  close(report_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_TRUE(
+      std::string_view(report.data(), got > 0 ? static_cast<std::size_t>(got) : 0).starts_with("Runtime error 101 at "))
+      << report.data();
+  EXPECT_EQ(ReadFile("PICTURE.RX1"), earlier);
+  EXPECT_EQ(Names(), std::vector<std::string>{"PICTURE.RX1"}) << "no partial file is left";
 }
 
 TEST(PlotFileName, ExtensionReplacedByRx1) {

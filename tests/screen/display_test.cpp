@@ -1,4 +1,6 @@
 // Display services: EGA colour codes, the palette load, the cursor, and the message box.
+#include "screen/display.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-#include "screen/display.h"
 #include "shell/state.h"
 #include "support/program_test.h"
 
@@ -20,8 +21,13 @@ TEST(EgaColorCodeTest, TakesTheTopTwoBitsOfEachComponent) {
     std::uint8_t red, green, blue, code;
   };
   constexpr std::array<Case, 7> kCases{{
-      {63, 63, 63, 0x3F}, {63, 0, 0, 0x24}, {32, 0, 0, 0x04}, {16, 0, 0, 0x20},
-      {15, 15, 15, 0x00}, {31, 31, 31, 0x38}, {21, 21, 21, 0x38},
+      {63, 63, 63, 0x3F},
+      {63, 0, 0, 0x24},
+      {32, 0, 0, 0x04},
+      {16, 0, 0, 0x20},
+      {15, 15, 15, 0x00},
+      {31, 31, 31, 0x38},
+      {21, 21, 21, 0x38},
   }};
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << int(c.red) << "," << int(c.green) << "," << int(c.blue));
@@ -51,7 +57,8 @@ TEST_F(DisplayTest, LoadPaletteInTheMcgaModeLoadsAll256Registers) {
   RunBody([] {
     McgaMode = true;
     SetVideoMode(pc::kMcgaVideoMode);
-    for (int i = 0; i < 256; ++i) Palette[i] = {std::uint8_t(i & 63), std::uint8_t((i >> 2) & 63), std::uint8_t(63 - (i & 63))};
+    for (int i = 0; i < 256; ++i)
+      Palette[i] = {std::uint8_t(i & 63), std::uint8_t((i >> 2) & 63), std::uint8_t(63 - (i & 63))};
     LoadPalette();
     return 0;
   });

@@ -82,67 +82,74 @@ struct ScanResult {
   ScanOutcome outcome;
   std::vector<std::string> names;
 };
-inline ScanResult LastScan;
 
-int ScanOnce() {
-  FileListTable list;
-  std::uint8_t last_index = 0;
-  LastScan.outcome = ScanFileList(list, last_index);
-  LastScan.names.clear();
-  if (LastScan.outcome == ScanOutcome::NamesFound) {
-    for (int k = 0; k <= last_index; ++k) LastScan.names.emplace_back(list[static_cast<std::size_t>(k)].View());
+class ScanTest : public SelectScreenTest {
+ protected:
+  // Runs ScanFileList once on the current directory into scan_.
+  void Scan() {
+    ScanResult result;
+    RunBody([&result] {
+      FileListTable list;
+      std::uint8_t last_index = 0;
+      result.outcome = ScanFileList(list, last_index);
+      if (result.outcome == ScanOutcome::NamesFound) {
+        for (int k = 0; k <= last_index; ++k) result.names.emplace_back(list[static_cast<std::size_t>(k)].View());
+      }
+      return 0;
+    });
+    scan_ = result;
   }
-  return 0;
-}
 
-using ScanTest = SelectScreenTest;
+  ScanResult scan_;
+};
 
 TEST_F(ScanTest, ListsMatchingEntriesOfEveryKindAsTheDirectoryHoldsThem) {
   MakeFiles({"x.gif", "Y.GIF", "z.Gif", "notes.txt", "gif", "a.gifx", "a.gif.bak", "NOEXT"});
   std::filesystem::create_directory("OLD.GIF");
   std::filesystem::create_directory("other");
-  RunBody(ScanOnce);
-  EXPECT_EQ(LastScan.outcome, ScanOutcome::NamesFound);
-  EXPECT_EQ(LastScan.names, (std::vector<std::string>{"OLD.GIF", "Y.GIF", "x.gif", "z.Gif"}));
+  Scan();
+  EXPECT_EQ(scan_.outcome, ScanOutcome::NamesFound);
+  EXPECT_EQ(scan_.names, (std::vector<std::string>{"OLD.GIF", "Y.GIF", "x.gif", "z.Gif"}));
 }
 
 TEST_F(ScanTest, OutcomesOfADirectoryWithoutMatchesAndOfOneThatIsGone) {
   MakeFiles({"picture.png"});
-  RunBody(ScanOnce);
-  EXPECT_EQ(LastScan.outcome, ScanOutcome::NoneFound);
+  Scan();
+  EXPECT_EQ(scan_.outcome, ScanOutcome::NoneFound);
 
   std::filesystem::create_directory("gone");
   std::filesystem::current_path("gone");
   std::filesystem::remove(directory_ / "gone");
-  RunBody(ScanOnce);
-  EXPECT_EQ(LastScan.outcome, ScanOutcome::OtherFailure);
+  Scan();
+  EXPECT_EQ(scan_.outcome, ScanOutcome::OtherFailure);
 }
 
-TEST_F(ScanTest, EightyNamesAreAllListedAndOfEightyOneTheFirstEightyFound) {
+TEST_F(ScanTest, OfMoreThanEightyNamesTheFirstEightyInSortOrderAreListed) {
   for (const std::string& name : Numbered(80)) MakeFile(name);
-  RunBody(ScanOnce);
-  EXPECT_EQ(LastScan.names, Numbered(80));
+  Scan();
+  EXPECT_EQ(scan_.names, Numbered(80));
 
-  MakeFile("NAME80.GIF");
-  RunBody(ScanOnce);
-  ASSERT_EQ(LastScan.names.size(), 80u);
-  EXPECT_TRUE(std::is_sorted(LastScan.names.begin(), LastScan.names.end()));
-  std::set<std::string> all;
-  for (const std::string& name : Numbered(81)) all.insert(name);
-  std::set<std::string> listed(LastScan.names.begin(), LastScan.names.end());
-  EXPECT_EQ(listed.size(), 80u);
-  EXPECT_TRUE(std::includes(all.begin(), all.end(), listed.begin(), listed.end()));
+  // 120 names N000.GIF to N119.GIF made in an order unlike the sort's,
+  // whatever order the directory then gives them in.
+  std::filesystem::create_directory("more");
+  std::filesystem::current_path("more");
+  std::vector<std::string> all;
+  for (int k = 0; k < 120; ++k)
+    all.push_back("N" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k) + ".GIF");
+  for (std::size_t k = 0; k < all.size(); ++k) MakeFile(all[(k * 37 + 11) % all.size()]);
+  Scan();
+  EXPECT_EQ(scan_.names, std::vector<std::string>(all.begin(), all.begin() + 80));
 }
 
 TEST_F(ScanTest, KeepsLongAndNonAsciiNamesByteForByte) {
   const std::vector<std::string> names{std::string(251, 'L') + ".gif", "caf\xC3\xA9.gif", "\xFF\xFE.GIF",
                                        "tab\tand\x1B[31m.gif"};
   for (const std::string& name : names) MakeFile(name);
-  RunBody(ScanOnce);
+  Scan();
   std::vector<std::string> expected = names;
   std::sort(expected.begin(), expected.end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });
-  EXPECT_EQ(LastScan.names, expected);
+  EXPECT_EQ(scan_.names, expected);
 }
 
 }  // namespace

@@ -143,8 +143,8 @@ TEST_F(SelectFileTest, EnterChoosesTheHighlightedNameAndEscapeLeaves) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Select(c.keys);
-    EXPECT_EQ(SelectResult, c.result);
-    EXPECT_EQ(SelectedName, c.file);
+    EXPECT_EQ(select_result_, c.result);
+    EXPECT_EQ(selected_name_, c.file);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(SelectFileTest, DInEitherCaseOpensTheDirectoryPromptInTheColoursOfTheLast
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Select(c.keys);
-    EXPECT_EQ(SelectResult, -1);
+    EXPECT_EQ(select_result_, -1);
     EXPECT_EQ(Row(1).substr(0, 23), "Enter New Directory ==>");
     EXPECT_EQ(Row(2), std::string(80, ' '));
     EXPECT_EQ(AttributeAt(1, 1), c.attribute);
@@ -184,16 +184,27 @@ TEST_F(SelectFileTest, ADirectoryWithoutGifFilesOffersTheWayOutOrANewPath) {
   EXPECT_EQ(AttributeAt(1, 3), kMessageAttribute);
 
   Select("\x1b");
-  EXPECT_EQ(SelectResult, 0);
+  EXPECT_EQ(select_result_, 0);
 
-  for (const std::string& keys : {std::string("x"), Extended(keys::kUp)}) {
+  // A cursor key leads to the prompt with nothing typed: its scan code (H
+  // for Up, P for Down) is not taken as a character of the path.
+  for (const std::string& keys : {std::string("x"), Extended(keys::kUp), Extended(keys::kDown)}) {
     SCOPED_TRACE(keys);
     Select(keys);
-    EXPECT_EQ(SelectResult, -1);
-    EXPECT_EQ(Row(1).substr(0, 23), "Enter New Directory ==>");
+    EXPECT_EQ(select_result_, -1);
+    EXPECT_EQ(Row(1), "Enter New Directory ==>" + std::string(57, ' '));
     EXPECT_EQ(AttributeAt(1, 1), kMessageAttribute) << "the whole prompt screen is white on red";
     EXPECT_EQ(AttributeAt(80, 25), kMessageAttribute);
   }
+}
+
+TEST_F(SelectFileTest, ACursorKeyAtTheNoFilesPromptLeadsToTheDirectoryTypedAfterIt) {
+  std::filesystem::create_directory("sub");
+  MakeFile("sub/A.GIF");
+  RunWithKeys(Extended(keys::kDown) + "sub\r");
+  EXPECT_TRUE(frontend_.Tones().empty());
+  EXPECT_EQ(Heading(), HeadingFor(directory_ / "sub"));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"A.GIF"});
 }
 
 TEST_F(SelectFileTest, ARemovedCurrentDirectoryIsNotValidAndTheDirectoryPromptFollows) {
@@ -206,8 +217,8 @@ TEST_F(SelectFileTest, ARemovedCurrentDirectoryIsNotValidAndTheDirectoryPromptFo
   EXPECT_GE(frontend_.Now(), 500);
 
   Select(directory_.string() + "\r\r");
-  EXPECT_EQ(SelectResult, 1);
-  EXPECT_EQ(SelectedName, "HERE.GIF");
+  EXPECT_EQ(select_result_, 1);
+  EXPECT_EQ(selected_name_, "HERE.GIF");
 }
 
 TEST_F(SelectFileTest, NamesAreShownSafelyAndShortenedToTheirCellsButChosenWhole) {
@@ -237,8 +248,8 @@ TEST_F(SelectFileTest, NamesAreShownSafelyAndShortenedToTheirCellsButChosenWhole
     EXPECT_EQ(Cell(0), "!FIRST.GIF");
     EXPECT_EQ(Cell(1), c.shown);
     EXPECT_EQ(CodeAt(ColumnOf(1) + 14, RowOf(1)), ' ') << "nothing runs past the cell";
-    EXPECT_EQ(SelectResult, 1);
-    EXPECT_EQ(SelectedName, c.file);
+    EXPECT_EQ(select_result_, 1);
+    EXPECT_EQ(selected_name_, c.file);
     std::filesystem::current_path(directory_);
   }
 }

@@ -23,33 +23,33 @@ constexpr std::uint8_t kHighlightAttribute = 0x5E;
 constexpr std::uint8_t kHeadingAttribute = 0x7E;
 constexpr std::uint8_t kMessageAttribute = 0x4F;
 
-// What the last SelectFile run by SelectOnce gave: -1 when the keys ran out
-// first, else 0 or 1; and FileName then.
-inline int SelectResult = -1;
-inline std::string SelectedName;
-
 // A small file of this name, in the current directory unless the name says otherwise.
 inline void MakeFile(const std::filesystem::path& name) { std::ofstream(name).put('\0'); }
 inline void MakeFiles(std::initializer_list<std::string> names) {
   for (const std::string& name : names) MakeFile(name);
 }
 
-// Hides the cursor, as the main loop does, and runs SelectFile.
-inline int SelectOnce() {
-  SetCursorVisible(false);
-  SelectResult = SelectFile() ? 1 : 0;
-  SelectedName = FileName;
-  return 0;
-}
-
 class SelectScreenTest : public ProgramTest {
  protected:
-  // Runs SelectFile with the keys; the run ends at the key wait after the last.
+  // Hides the cursor, as the main loop does, and runs SelectFile with the
+  // keys; the run ends at the key wait after the last.
   void Select(const std::string& keys) {
-    SelectResult = -1;
-    SelectedName.clear();
-    RunBody(SelectOnce, keys);
+    select_result_ = -1;
+    selected_name_.clear();
+    RunBody(
+        [this] {
+          SetCursorVisible(false);
+          select_result_ = SelectFile() ? 1 : 0;
+          selected_name_ = FileName;
+          return 0;
+        },
+        keys);
   }
+
+  // What the last SelectFile run by Select gave: -1 when the keys ran out
+  // first, else 0 or 1; and FileName then.
+  int select_result_ = -1;
+  std::string selected_name_;
 
   // Column and row of entry k of the list.
   static int ColumnOf(int k) { return 3 + 16 * (k % 5); }

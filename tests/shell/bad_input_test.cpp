@@ -20,44 +20,12 @@
 #include "shell/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/watching_frontend.h"
 
 namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a pause showed when the display was in a graphics mode.
-const std::string kPicture = "[picture]";
-
-// Keeps every screen the program paused on (a timed wait or a key wait),
-// and can do something to the files just before the first key is handed over.
-class WatchingFrontend : public pc::HeadlessFrontend {
- public:
-  void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
-    if (wait_ms != 0 && keys.Empty()) Record(display);
-    if (wait_ms == pc::kWaitForKey && keys.Empty() && before_first_key_ != nullptr) {
-      before_first_key_();
-      before_first_key_ = nullptr;
-    }
-    HeadlessFrontend::Pump(display, keys, wait_ms);
-  }
-  void Record(const pc::Display& display) {
-    if (display.mode != pc::VideoMode::Text) {
-      shown_.push_back(kPicture);
-      return;
-    }
-    std::string screen;
-    for (int row = 0; row < pc::kTextRows; ++row) screen += pc::TextRowUtf8(display, row) + "\n";
-    shown_.push_back(screen);
-  }
-  bool Showed(const std::string& text) const {
-    return std::any_of(shown_.begin(), shown_.end(),
-                       [&](const std::string& s) { return s.find(text) != std::string::npos; });
-  }
-
-  std::vector<std::string> shown_;
-  void (*before_first_key_)() = nullptr;
-};
 
 // The picture most cases start from: 4 by 4 pixels in four colours (white,
 // red, green, white), so that a plot with one pen a file makes two files.
@@ -91,7 +59,7 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
 // A picture of width by height (each as stored, 0 to 65535) whose raster is
 // a few codes of minimum code size 2: Clear, two pixels, End.
 std::vector<std::uint8_t> SizedPicture(int width, int height) {
-  return BuildRasterGif(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+  return BuildGifFile(CodedPicture(width, height, 2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
 }
 
 void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -209,7 +177,7 @@ const Case kCases[] = {
     // the third 7 (now 4 bits wide) walks a chain that never ends.
     {"a code stream whose chain loops",
      [] {
-       Put("A.GIF", BuildRasterGif(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
+       Put("A.GIF", BuildGifFile(CodedPicture(4, 4, 2, {{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(4, 4); }},
@@ -218,7 +186,7 @@ const Case kCases[] = {
        std::vector<Code> codes;
        for (int i = 0; i < 40; ++i) codes.insert(codes.end(), {{4, 3}, {static_cast<unsigned>(1 + i % 3), 3}});
        codes.push_back({5, 3});
-       Put("A.GIF", BuildRasterGif(CodedPicture(2, 2, 2, codes)));
+       Put("A.GIF", BuildGifFile(CodedPicture(2, 2, 2, codes)));
      },
      "\r ", kPicture, 0, "", Ending::AtPicture, kJustTheGif, false,
      [](const WatchingFrontend&) { ExpectNothingOutsideTheImage(2, 2); }},
@@ -235,6 +203,9 @@ const Case kCases[] = {
      nullptr,
      [] { fs::remove("A.GIF"); }},
     {"a directory named like a GIF", [] { fs::create_directory("A.GIF"); }, "\r", "File open error...", 0, "",
+     Ending::ByItself, kJustTheGif},
+    // Opened without waiting for a writer, and refused as no regular file.
+    {"a FIFO named like a GIF", [] { ASSERT_EQ(mkfifo("A.GIF", 0644), 0); }, "\r", "File open error...", 0, "",
      Ending::ByItself, kJustTheGif},
     {"a GIF that may not be read",
      [] {
@@ -262,45 +233,55 @@ const Case kCases[] = {
      {"A.GIF", "LOCKED"},
      true,
      [](const WatchingFrontend& f) { ExpectTone(f, 220, 200); }},
-    // Plot files that cannot be made: the plot ends quietly, the picture stays.
+    // Plot files that cannot be made: the plot ends with the file's name in a
+    // message, then the picture is back.
     {"a plot in a read-only directory",
      [] {
        Put("A.GIF", SmallPicture());
        fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
      },
-     "\r " + kPlotSixPensNoWait, kPicture, 0, "", Ending::AtPicture, kJustTheGif, true},
+     "\r " + kPlotSixPensNoWait, "Plot File Error... A.RX1 cannot be created", 0, "", Ending::AtPicture, kJustTheGif,
+     true},
     {"a plot whose file name is a directory",
      [] {
        Put("A.GIF", SmallPicture());
        fs::create_directory("A.RX1");
      },
      "\r " + kPlotSixPensNoWait,
-     kPicture,
+     "Plot File Error... A.RX1 cannot be created",
      0,
      "",
      Ending::AtPicture,
      {"A.GIF", "A.RX1"}},
-    // A plot on a full disk: the second file cannot be written.
-    {"a plot on a full disk",
+    // Links planted under the plot files' names, one to a file elsewhere and
+    // one to a device that takes nothing: both are replaced by the plot
+    // files, and what they point at is left as it was.
+    {"links planted under the plot files' names",
      [] {
        Put("A.GIF", SmallPicture());
+       fs::create_directory("elsewhere");
+       Put("elsewhere/precious", {'k', 'e', 'e', 'p'});
+       fs::create_symlink("elsewhere/precious", "A.RX1");
        fs::create_symlink("/dev/full", "A.RX2");
      },
      "\r " + kPlotOnePen,
+     kPicture,
+     0,
      "",
-     101,
-     kRunTimeError101,
-     Ending::ByItself,
-     {"A.GIF", "A.RX1", "A.RX2"},
+     Ending::AtPicture,
+     {"A.GIF", "A.RX1", "A.RX2", "elsewhere"},
      false,
      [](const WatchingFrontend&) {
        EXPECT_FALSE(HoldsAFileHere());
-       std::ifstream in("A.RX1", std::ios::binary);
-       std::string first((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-       EXPECT_EQ(first.rfind("IN;SC0,320,0,200;\r\nSP", 0), 0u) << first;
-       EXPECT_TRUE(first.ends_with("\r\nSP0;\r\n")) << first;
-       EXPECT_TRUE(fs::is_symlink("A.RX2"));
+       std::ifstream in("elsewhere/precious", std::ios::binary);
+       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+       for (const char* name : {"A.RX1", "A.RX2"}) {
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
+         std::ifstream plot(name, std::ios::binary);
+         std::string text((std::istreambuf_iterator<char>(plot)), std::istreambuf_iterator<char>());
+         EXPECT_TRUE(text.ends_with("\r\nSP0;\r\n")) << name << ": " << text;
+       }
      }},
 };
 

@@ -12,26 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_run.h"
 #include "support/gif_builder.h"
 
 namespace rastron::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a run of the binary left.
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Quotes text for the shell.
 std::string Quoted(const std::string& text) {
@@ -125,6 +112,14 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
       {{"dangling.gif"}, "", "dangling.gif: no such file or directory"},
       {{"pipe"}, "", "pipe: neither a file nor a directory"},
       {{".", "A.GIF"}, "", "'A.GIF'"},
+      // Control characters of a name never reach the terminal: C0, C1 (in
+      // UTF-8) and bytes that are not UTF-8 are shown as "?".
+      {{"--\x1b]0;owned\x07"}, "", "'--?]0;owned?'"},
+      {{"--\xc2\x9b"
+        "31m\xff"},
+       "",
+       "'--?31m?'"},
+      {{"--caf\xc3\xa9"}, "", "'--caf\xc3\xa9'"},
       {{}, "RASTRON_FRONTEND=sdl", "RASTRON_FRONTEND=sdl is not valid: it takes window, terminal or headless"},
       {{}, "RASTRON_GRAPHICS=png", "RASTRON_GRAPHICS=png is not valid: it takes kitty, sixel, iterm2 or symbols"},
       {{}, "RASTRON_FREE_MEMORY=abc", "RASTRON_FREE_MEMORY=abc is not valid: it takes a number of bytes"},
@@ -135,6 +130,7 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
        "RASTRON_SNAPSHOT=missing",
        "RASTRON_SNAPSHOT=missing is not valid: it takes a directory that can be written"},
       {{}, "RASTRON_SNAPSHOT=plain", "RASTRON_SNAPSHOT=plain"},
+      {{}, "RASTRON_SOUND=quiet", "RASTRON_SOUND=quiet is not valid: it takes on or off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);
@@ -148,12 +144,39 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
   EXPECT_TRUE(fs::is_empty(directory_ / "shots"));
 }
 
+TEST_F(CommandLineTest, AFileOrDirectoryThatCannotBeReadIsRefused) {
+  // Run as nobody where the test runs as root, for whom permissions do not count.
+  const bool root = geteuid() == 0;
+  if (root && std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  fs::permissions(directory_, fs::perms::all);
+  WritePicture("LOCKED.GIF");
+  fs::permissions(directory_ / "LOCKED.GIF", fs::perms::none);
+  fs::create_directory(directory_ / "closed");
+  fs::permissions(directory_ / "closed", fs::perms::none);
+  const std::string nobody =
+      std::string("RASTRON_FRONTEND=headless") + (root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+  struct Case {
+    std::string argument;
+    std::string names;
+  };
+  for (const Case& c : std::vector<Case>{{"LOCKED.GIF", "LOCKED.GIF: cannot be read"},
+                                         {"closed", "closed: Permission denied"},
+                                         {"closed/A.GIF", "closed/A.GIF: Permission denied"}}) {
+    SCOPED_TRACE(c.argument);
+    Outcome outcome = Run({c.argument}, nobody, "\x1b");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "rastron: " + c.names + "\n");
+  }
+  fs::permissions(directory_ / "closed", fs::perms::owner_all);
+}
+
 TEST_F(CommandLineTest, ValidSettingsAreAccepted) {
   WritePicture("A.GIF");
   fs::create_directory(directory_ / "shots");
   Outcome outcome = Run({},
                         "RASTRON_FRONTEND=headless RASTRON_GRAPHICS=iterm2 RASTRON_FREE_MEMORY=64000 "
-                        "RASTRON_SNAPSHOT=shots",
+                        "RASTRON_SNAPSHOT=shots RASTRON_SOUND=off",
                         "\x1b");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
@@ -169,6 +192,12 @@ TEST_F(CommandLineTest, ANamedFileOpensAtOnceAndEscapeLeadsToItsDirectorysList) 
   EXPECT_EQ(opened.status, 0);
   EXPECT_NE(opened.out.find("║                                 SECOND.GIF"), std::string::npos) << opened.out;
   EXPECT_NE(opened.out.find("Image Size is   8 x   4 in   4 colors"), std::string::npos);
+
+  // After --, a name that begins with - is a file.
+  WritePicture("-dash.gif");
+  Outcome dashed = Run({"--", "-dash.gif"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("-dash.gif"), std::string::npos) << dashed.out;
 
   Outcome back = Run({"pics/first.Gif"}, "RASTRON_FRONTEND=headless", "\x1b");
   std::string list_heading = "Current Directory is " + (fs::canonical(directory_) / "pics").string().substr(0, 24);

@@ -12,6 +12,7 @@
 #include "shell/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/watching_frontend.h"
 
 namespace rastron {
 namespace {
@@ -43,32 +44,23 @@ TEST_F(CourseTest, AFileThatCannotBeOpenedEndsWithItsMessage) {
   EXPECT_TRUE(pc::CurrentDisplay().CursorVisible());
 }
 
-// Keeps the text screen as it stood at each timed wait.
-class WatchingFrontend : public pc::HeadlessFrontend {
- public:
-  void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
-    if (wait_ms > 0) {
-      waited_ms_ += wait_ms;
-      for (int row = 0; row < 5; ++row) rows_[row] = pc::TextRowUtf8(display, row);
-    }
-    HeadlessFrontend::Pump(display, keys, wait_ms);
-  }
-  std::array<std::string, 5> rows_;
-  int waited_ms_ = 0;
-};
-
 TEST_F(CourseTest, ABadSignatureIsShownForTwoSecondsAndTheListComesBack) {
   WriteFile("BAD.GIF", {'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
-  WatchingFrontend watching;
+  testing::WatchingFrontend watching;
   watching.Script("\r");
   pc::RunProgram(watching, RastronMain);
   EXPECT_TRUE(watching.InputEnded());  // waiting at the file list again
   EXPECT_TRUE(OnTheFileList());
-  EXPECT_EQ(watching.waited_ms_, 2000);
-  EXPECT_NE(watching.rows_[1].find("BAD.GIF"), std::string::npos);
-  EXPECT_EQ(watching.rows_[2], "Invalid GIF Signature" + std::string(59, ' '));
-  EXPECT_EQ(watching.rows_[3], "Display Aborted" + std::string(65, ' '));
-  EXPECT_EQ(watching.rows_[4], std::string(80, ' '));
+  EXPECT_EQ(watching.WaitedMs(), 2000);
+  const auto timed = std::find_if(watching.pauses_.begin(), watching.pauses_.end(),
+                                  [](const testing::WatchingFrontend::Pause& p) { return p.wait_ms > 0; });
+  ASSERT_NE(timed, watching.pauses_.end());
+  const std::vector<std::string>& rows = timed->rows;
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_NE(rows[1].find("BAD.GIF"), std::string::npos);
+  EXPECT_EQ(rows[2], "Invalid GIF Signature" + std::string(59, ' '));
+  EXPECT_EQ(rows[3], "Display Aborted" + std::string(65, ' '));
+  EXPECT_EQ(rows[4], std::string(80, ' '));
   EXPECT_FALSE(GifFile.IsOpen());
 }
 

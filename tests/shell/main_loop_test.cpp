@@ -89,16 +89,23 @@ int DrawInformationScreen() {
   return 0;
 }
 
-class InformationScreenTest : public ProgramTest {};
+class InformationScreenTest : public ProgramTest {
+ protected:
+  // Draws the information screen of the named file, with QuickZoom as
+  // start-up would have left it.
+  void Show(const std::string& name, bool quick_zoom = false) {
+    ASSERT_EQ(RunBody([&] {
+                FileName = name;
+                QuickZoom = quick_zoom;
+                return DrawInformationScreen();
+              }),
+              0);
+  }
+};
 
 TEST_F(InformationScreenTest, A320By200PictureOffersQuickZoom) {
   WriteFile("PICTURE.GIF", PlainGif(320, 200, 8));
-  ASSERT_EQ(RunBody([] {
-              FileName = "PICTURE.GIF";
-              QuickZoom = true;
-              return DrawInformationScreen();
-            }),
-            0);
+  Show("PICTURE.GIF", true);
   testing::ExpectScreenMatchesGolden(Screen(), "information_320x200");
   for (int row = 1; row <= 23; ++row) {
     if (row == 6 || row == 20) continue;
@@ -109,34 +116,20 @@ TEST_F(InformationScreenTest, A320By200PictureOffersQuickZoom) {
 
 TEST_F(InformationScreenTest, A320By200PictureWithoutZoomBlocksSaysSo) {
   WriteFile("PICTURE.GIF", PlainGif(320, 200, 8));
-  ASSERT_EQ(RunBody([] {
-              FileName = "PICTURE.GIF";
-              QuickZoom = false;
-              return DrawInformationScreen();
-            }),
-            0);
+  Show("PICTURE.GIF");
   EXPECT_EQ(Row(18), std::string(21, ' ') + "║ NOT ENOUGH MEMORY FOR QUICK ZOOM!  ║" + std::string(21, ' '));
 }
 
 TEST_F(InformationScreenTest, A640By480PictureHasNoQuickZoomBox) {
   WriteFile("BIG.GIF", PlainGif(640, 480, 4));
-  ASSERT_EQ(RunBody([] {
-              FileName = "BIG.GIF";
-              QuickZoom = true;
-              return DrawInformationScreen();
-            }),
-            0);
+  Show("BIG.GIF", true);
   testing::ExpectScreenMatchesGolden(Screen(), "information_640x480");
   EXPECT_FALSE(McgaMode);
 }
 
 TEST_F(InformationScreenTest, AFourDigitSizePushesTheFrameDownOneCharacter) {
   WriteFile("WIDE.GIF", PlainGif(1024, 768, 1));
-  ASSERT_EQ(RunBody([] {
-              FileName = "WIDE.GIF";
-              return DrawInformationScreen();
-            }),
-            0);
+  Show("WIDE.GIF");
   EXPECT_EQ(CodeAt(1, 5), 0xBA);  // the size row's closing side
   EXPECT_EQ(CodeAt(2, 5), 0xC8);  // the bottom line follows from column 2
   EXPECT_EQ(CodeAt(1, 6), 0xBC);  // and ends at column 1 of row 6

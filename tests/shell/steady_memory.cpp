@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "gif/fit_reduction.h"
 #include "platform/frontends/headless.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
@@ -189,7 +190,11 @@ class SteadyMemoryTest : public ::testing::Test {
   fs::path previous_;
 };
 
-TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
+// A thousand pictures looked at and plotted; with fit, the 640x480 one among
+// them is reduced to the screen and plotted too.
+void ShowAThousandPictures(bool fit) {
+  FitLargePictures = fit;
+  NewCalls = 0;
   // Sorted as the list shows them; the first and last are refused.
   std::ofstream("BAD.GIF") << std::string("GIX87a\x01\x00\x01\x00\x00\x00\x00", 13);
   for (const char* name : {"CHECKER.GIF", "MANDEL.GIF", "RINGS.GIF", "SUNSET.GIF"}) {
@@ -214,8 +219,8 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   EXPECT_EQ(frontend.lists_, kPictures + 1);
   EXPECT_EQ(NewCalls, 0) << "operator new called during pictures 2 to " << kPictures;
 #if defined(RASTRON_COUNTS_MALLOC)
-  // What is left is the C library's own: the FILE of each fopen and the DIR
-  // of each opendir, given back at fclose and closedir.
+  // What is left is the C library's own: the DIR of each opendir, given back
+  // at closedir.
   std::printf("C library allocations during pictures 2 to %d: %ld\n", kPictures, MallocCalls);
 #endif
   // The heap gives back what the script's used keys held, and grows by nothing.
@@ -229,7 +234,13 @@ TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) {
   // The session did what its keys meant: each shown 256-colour file was plotted.
   for (const char* plot : {"CHECKER.RX1", "RINGS.RX1", "SUNSET.RX1", "SUNSET_OVER_THE_SEA_IN_WINTER.RX1"})
     EXPECT_TRUE(fs::exists(plot)) << plot;
+  EXPECT_EQ(fs::exists("MANDEL.RX1"), fit);
+  FitLargePictures = false;
 }
+
+TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) { ShowAThousandPictures(false); }
+
+TEST_F(SteadyMemoryTest, AThousandPicturesReducedToTheScreenTakeNothingFromTheHeap) { ShowAThousandPictures(true); }
 
 }  // namespace
 }  // namespace rastron

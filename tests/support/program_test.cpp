@@ -12,13 +12,13 @@
 namespace rastron::testing {
 namespace {
 
-// The body run by RunBody, handed over through a global because RunProgram
-// takes a plain function.
-int (*Body)() = nullptr;
+// The body run by RunBody, handed over through this one pointer because
+// RunProgram takes a plain function.
+const std::function<int()>* Body = nullptr;
 
 int RunBodyAfterReset() {
   ResetProgramState();
-  return Body();
+  return (*Body)();
 }
 
 }  // namespace
@@ -41,13 +41,18 @@ void ProgramTest::TearDown() {
 
 int ProgramTest::RunWithKeys(std::string_view keys) { return RunBody(RastronMain, keys); }
 
-int ProgramTest::RunBody(int (*body)(), std::string_view keys) {
+int ProgramTest::RunBody(const std::function<int()>& body, std::string_view keys) {
   frontend_.Script(keys);
-  Body = body;
+  Body = &body;
   int code = pc::RunProgram(frontend_, RunBodyAfterReset);
   last_exit_.code = code;
   last_exit_.input_ended = frontend_.InputEnded();
   return code;
+}
+
+int ProgramTest::RunBodyOn(pc::Frontend& frontend, const std::function<int()>& body) {
+  Body = &body;
+  return pc::RunProgram(frontend, RunBodyAfterReset);
 }
 
 std::string ProgramTest::Row(int row) const { return pc::TextRowUtf8(pc::CurrentDisplay(), row - 1); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,12 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the whole program with these key codes scripted; returns the exit code.
   int RunWithKeys(std::string_view keys);
-  // Runs body (a captureless function) on the machine with the keys scripted,
-  // the program's state reset first; returns the exit code.
-  int RunBody(int (*body)(), std::string_view keys = {});
+  // Runs body (a function or a lambda that may capture the test's values) on
+  // the machine with the keys scripted, the program's state reset first;
+  // returns the exit code.
+  int RunBody(const std::function<int()>& body, std::string_view keys = {});
+  // Runs body as RunBody does, on another front-end than the fixture's.
+  static int RunBodyOn(pc::Frontend& frontend, const std::function<int()>& body);
 
   // Row 1 to 25 of the text screen as UTF-8.
   std::string Row(int row) const;

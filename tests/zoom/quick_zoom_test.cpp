@@ -61,9 +61,8 @@ TEST_F(QuickZoomTest, PutZoomPixelFillsTheRowTableAndSplitsTheRowsOverTheBlocks)
 }
 
 TEST_F(QuickZoomTest, CompleteBuildDoublesEveryPixelAndKeepsQuickZoom) {
-  PictureCoding = Coding::Scene;
   RunBody([] {
-    ShowZoomPicture();
+    ShowZoomPicture(Coding::Scene);
     EXPECT_TRUE(QuickZoom);
     int wrong = 0;
     for (int y = 0; y < 200; ++y) {
@@ -80,7 +79,7 @@ TEST_F(QuickZoomTest, KeyWaitingBeforeTheBuildStopsItBeforeRowZero) {
   frontend_.TypeAhead("q");
   RunBody([] {
     SetAsideBlocks();
-    DrawZoomPicture();
+    DrawScreenPicture(ZoomPicture(Coding::Scene));
     MarkZoomBlocks();
     BuildZoomBuffer();
     EXPECT_FALSE(QuickZoom);
@@ -113,18 +112,14 @@ class KeyDuringBuildFrontend : public pc::HeadlessFrontend {
   int key_at_look_ = 0;
 };
 
-KeyDuringBuildFrontend* KeyFrontend = nullptr;
-
 TEST_F(QuickZoomTest, KeyTypedDuringTheBuildStopsItBeforeTheNextRow) {
   KeyDuringBuildFrontend frontend;
-  KeyFrontend = &frontend;
-  pc::RunProgram(frontend, [] {
-    ResetProgramState();
+  RunBodyOn(frontend, [&frontend] {
     SetAsideBlocks();
-    DrawZoomPicture();
+    DrawScreenPicture(ZoomPicture(Coding::Scene));
     MarkZoomBlocks();
     // The key arrives at the 51st test, the one before row 50.
-    KeyFrontend->Arm(51);
+    frontend.Arm(51);
     BuildZoomBuffer();
     EXPECT_FALSE(QuickZoom);
     EXPECT_EQ(WrittenRows(), 50);
@@ -133,7 +128,6 @@ TEST_F(QuickZoomTest, KeyTypedDuringTheBuildStopsItBeforeTheNextRow) {
     EXPECT_EQ(pc::ReadKey(), 'q');
     return 0;
   });
-  KeyFrontend = nullptr;
 }
 
 }  // namespace

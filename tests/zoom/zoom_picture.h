@@ -2,14 +2,11 @@
 // copy and the zoom blocks set aside as memory allows, as after a decode.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "platform/pc.h"
-#include "screen/display.h"
-#include "shell/state.h"
-#include "zoom/quick_zoom.h"
+#include "support/screen_picture.h"
 
 namespace rastron::testing {
 
@@ -30,44 +27,17 @@ inline std::uint8_t PicturePixel(Coding coding, int x, int y) {
   return static_cast<std::uint8_t>((mixed ^ (mixed >> 13)) >> 7);
 }
 
-// The coding of the picture that ShowZoomPicture draws (bodies run without captures).
-inline Coding PictureCoding = Coding::Scene;
-
-// Sets the blocks aside as start-up does: the screen copy above 64000 free
-// bytes, the two zoom blocks above 256000 bytes still free after it.
-inline void SetAsideBlocks() {
-  HaveScreenSave = pc::MaxAvail() > 64000;
-  if (HaveScreenSave) ScreenSave = pc::GetMem(kScreenBlockSize);
-  QuickZoom = pc::MaxAvail() > 256000;
-  if (QuickZoom) {
-    ZoomBuffer = pc::GetMem(kScreenBlockSize);
-    ZoomBuffer2 = pc::GetMem(kScreenBlockSize);
-  }
-  HaveZoomBuffers = QuickZoom;
+// A picture of 256 colours whose pixels tell their place by coding.
+inline ScreenPicture ZoomPicture(Coding coding) {
+  ScreenPicture picture;
+  picture.colour_count = 256;
+  picture.pixel = [coding](int x, int y) { return PicturePixel(coding, x, y); };
+  return picture;
 }
 
-// The 256-colour screen with the row table filled, showing the picture.
-inline void DrawZoomPicture() {
-  SetVideoMode(pc::kMcgaVideoMode);
-  McgaMode = true;
-  for (int y = 0; y < pc::kMcgaHeight; ++y)
-    ScreenRowOffset[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * 320);
-  ScreenRowsReady = true;
-  auto video = pc::VideoMemory();
-  for (int y = 0; y < pc::kMcgaHeight; ++y) {
-    for (int x = 0; x < pc::kMcgaWidth; ++x)
-      video[static_cast<std::size_t>(y * 320 + x)] = PicturePixel(PictureCoding, x, y);
-  }
-}
-
-// What the main loop does after a 256-colour picture: the screen copy, then
-// the doubled picture.
-inline void ShowZoomPicture() {
-  SetAsideBlocks();
-  DrawZoomPicture();
-  if (HaveScreenSave) std::copy_n(pc::VideoMemory().begin(), kScreenBlockSize, ScreenSave.begin());
-  if (QuickZoom) BuildZoomBuffer();
-}
+// The zoom's picture after a decode in the 256-colour mode, with the screen
+// copy and the doubled picture as memory allows.
+inline void ShowZoomPicture(Coding coding) { ShowScreenPicture(ZoomPicture(coding)); }
 
 inline std::span<const std::uint8_t, pc::kVideoMemorySize> Framebuffer() { return pc::CurrentDisplay().video_memory; }
 

@@ -23,10 +23,9 @@ class ZoomViewTest : public ProgramTest {
   // Runs the viewer on the picture with the keys; the run ends at the key
   // wait after the last key, with that view on the screen.
   Frame ViewAfter(Coding coding, const std::string& keys) {
-    PictureCoding = coding;
     RunBody(
-        [] {
-          ShowZoomPicture();
+        [coding] {
+          ShowZoomPicture(coding);
           ZoomView();
           return 0;
         },
@@ -115,9 +114,8 @@ constexpr std::array<std::array<std::int16_t, 2>, 7> kLevelOneCentres{{
 }};
 
 TEST_F(ZoomViewTest, QuickTwoTimesViewIsTheComputedOnePixelForPixel) {
-  PictureCoding = Coding::Scene;
   RunBody([] {
-    ShowZoomPicture();
+    ShowZoomPicture(Coding::Scene);
     EXPECT_TRUE(QuickZoom);
     for (const auto& centre : kLevelOneCentres) {
       SCOPED_TRACE(::testing::Message() << "centre " << centre[0] << ", " << centre[1]);
@@ -135,9 +133,8 @@ TEST_F(ZoomViewTest, QuickTwoTimesViewIsTheComputedOnePixelForPixel) {
 }
 
 TEST_F(ZoomViewTest, QuickViewComesFromTheDoubledPicture) {
-  PictureCoding = Coding::Scene;
   RunBody([] {
-    ShowZoomPicture();
+    ShowZoomPicture(Coding::Scene);
     // Without the screen copy only the doubled picture can give the view.
     std::fill(ScreenSave.begin(), ScreenSave.end(), 0);
     std::int16_t x = 100, y = 60, level = 1;
@@ -188,10 +185,6 @@ TEST_F(ZoomViewTest, ViewsLookTheSameWithoutTheDoubledPicture) {
   }
 }
 
-// Set when the viewer has returned, then the code of the next key read.
-bool ViewerReturned = false;
-std::uint8_t NextKey = 0;
-
 TEST_F(ZoomViewTest, EndKeysPutThePictureBackAndLeaveTheNextKey) {
   struct Case {
     const char* name;
@@ -207,44 +200,40 @@ TEST_F(ZoomViewTest, EndKeysPutThePictureBackAndLeaveTheNextKey) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ViewerReturned = false;
-    NextKey = 0;
-    PictureCoding = Coding::Scene;
+    // Set when the viewer has returned, then the code of the next key read.
+    bool viewer_returned = false;
+    std::uint8_t next_key = 0;
     RunBody(
-        [] {
-          ShowZoomPicture();
+        [&] {
+          ShowZoomPicture(Coding::Scene);
           // The palette in force stays in force.
           Palette[1] = RgbTriple{63, 0, 0};
           LoadPalette();
           ZoomView();
-          ViewerReturned = true;
-          NextKey = pc::ReadKey();
+          viewer_returned = true;
+          next_key = pc::ReadKey();
           return 0;
         },
         c.keys + "Q");
-    EXPECT_TRUE(ViewerReturned);
-    EXPECT_EQ(NextKey, 'Q');
+    EXPECT_TRUE(viewer_returned);
+    EXPECT_EQ(next_key, 'Q');
     EXPECT_TRUE(std::equal(ScreenSave.begin(), ScreenSave.end(), Framebuffer().begin()));
     EXPECT_EQ(pc::CurrentDisplay().colour_registers[3], 63);
   }
 }
 
-// Set when the picture loop has ended.
-bool PictureLoopEnded = false;
-
 TEST_F(ZoomViewTest, EscapeInTheViewerDoesNotEndThePictureLoop) {
-  PictureCoding = Coding::Scene;
-  auto body = [] {
-    ShowZoomPicture();
+  bool picture_loop_ended = false;
+  auto body = [&picture_loop_ended] {
+    ShowZoomPicture(Coding::Scene);
     RunPictureLoop();
-    PictureLoopEnded = true;
+    picture_loop_ended = true;
     return 0;
   };
-  PictureLoopEnded = false;
   RunBody(body, std::string("z") + kEscape);
-  EXPECT_FALSE(PictureLoopEnded);
+  EXPECT_FALSE(picture_loop_ended);
   RunBody(body, std::string("z") + kEscape + kEscape);
-  EXPECT_TRUE(PictureLoopEnded);
+  EXPECT_TRUE(picture_loop_ended);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace rastron::pc {
 constexpr std::array<std::string_view, 3> kFrontendNames{"window", "terminal", "headless"};
 // The ways RASTRON_GRAPHICS can ask a terminal to draw pictures.
 constexpr std::array<std::string_view, 4> kGraphicsNames{"kitty", "sixel", "iterm2", "symbols"};
+// RASTRON_SOUND: the speaker sounds (on, as without it) or is mute (off).
+constexpr std::array<std::string_view, 2> kSoundNames{"on", "off"};
 
 // Each maker gives its front-end, or nothing when it is not built in.
 std::unique_ptr<Frontend> MakeWindowFrontend();

@@ -19,15 +19,7 @@ bool HeadlessFrontend::Open(std::string& /*why*/) {
 void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
   final_words_ = final_words;
   close_failure_.clear();
-  if (print_screen_ && display.mode == VideoMode::Text) {
-    int last = kTextRows - 1;
-    while (last > 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
-    for (int row = 0; row <= last; ++row) {
-      std::string line = TextRowUtf8(display, row);
-      line.erase(line.find_last_not_of(' ') + 1);
-      std::printf("%s\n", line.c_str());
-    }
-  }
+  if (print_screen_ && display.mode == VideoMode::Text) std::fputs(TextScreenPlain(display).c_str(), stdout);
   if (print_screen_ && !final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
   if (print_screen_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
     close_failure_ = std::string("the last screen could not be written to standard output: ") + std::strerror(errno);

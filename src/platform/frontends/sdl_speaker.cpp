@@ -3,9 +3,12 @@
 #include "platform/frontends/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdint>
+
+#include "platform/frontends/sdl_loader.h"
 
 namespace rastron::pc {
 namespace {
@@ -43,7 +46,8 @@ double Phase = 0.0;
 
 std::int64_t SampleAt(Uint64 counter) {
   auto elapsed = static_cast<double>(static_cast<std::int64_t>(counter - AnchorCounter));
-  return AnchorSample + static_cast<std::int64_t>(elapsed * kSampleRate / static_cast<double>(SDL_GetPerformanceFrequency()));
+  return AnchorSample +
+         static_cast<std::int64_t>(elapsed * kSampleRate / static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 // Takes the next pending change that falls on or before sample, if any.
@@ -79,10 +83,28 @@ void FillAudio(void* /*user*/, Uint8* stream, int length) {
   }
 }
 
+// ALSA's error handler as the sound library declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...) {}
+
+// ALSA reports a missing card or device on standard error, line by line,
+// while SDL probes it; a handler of ours keeps that off the user's terminal.
+// Where ALSA is not installed there is nothing to quiet.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+}
+
 }  // namespace
 
 bool OpenSpeaker() {
   if (Device != 0) return true;
+  if (!SoundWanted()) return false;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;

@@ -5,7 +5,7 @@
 namespace rastron::pc {
 
 // Opens SDL's audio subsystem alone; false (and silence from then on) where
-// there is no audio device.
+// there is no audio device or RASTRON_SOUND=off mutes the speaker.
 bool OpenSpeaker();
 // A square wave of hertz from now on, or silence for 0.
 void SetSpeaker(int hertz);

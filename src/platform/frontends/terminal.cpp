@@ -1,29 +1,34 @@
 // The terminal front-end: the text screen through ncursesw, pictures through
 // kitty graphics, sixels, iTerm2 images or colour symbols, keys decoded into
-// the PC's codes, and the speaker through SDL audio.
+// the PC's codes, and the speaker through SDL audio, loaded at the first tone.
 #define NCURSES_WIDECHAR 1
-#include <SDL.h>
 #include <chafa.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <span>
 
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/terminal_colours.h"
 #include "platform/frontends/terminal_keys.h"
+#include "platform/frontends/terminal_module.h"
 #include "platform/frontends/terminal_picture.h"
 #include "platform/frontends/terminal_query.h"
 #include "platform/frontends/terminal_restore.h"
+#include "platform/frontends/terminal_terminfo.h"
 #include "platform/render.h"
 
 extern char** environ;
@@ -44,6 +49,12 @@ constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
 // The text screen's colours where the terminal is larger than 80 by 25.
 constexpr std::uint8_t kBorderAttribute = 0x07;
+// The fewest rows the text screen is shown in: all 25 rows but one.
+constexpr int kLeastRows = kTextRows - 1;
+// The most lines the request to enlarge the terminal is folded into.
+constexpr std::size_t kRequestLines = 64;
+// The exit status after the terminal went away, as after a hang-up signal.
+constexpr int kHangUpStatus = 128 + SIGHUP;
 
 // What was last shown, to see whether the display changed.
 Display Shown;
@@ -61,11 +72,38 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-// A terminfo string capability, or nothing when the terminal lacks it.
-std::string_view Capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+// Whether the terminal is gone: its input hung up or broken.
+bool TerminalHungUp() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// A character in its own background colour cannot be seen.
+bool Hidden(const TextCell& cell) { return (cell.attribute & 15) == ((cell.attribute >> 4) & 7); }
+
+// Whether the cell shows a character, not a blank.
+bool ShowsText(const TextCell& cell) {
+  return !Hidden(cell) && cell.code != ' ' && cell.code != 0 && cell.code != 0xFF;
+}
+
+// Breaks text into lines of at most width characters at its spaces (a word
+// longer than a line is cut); the number of lines, of which at most
+// lines.size() are kept.
+int FoldText(std::string_view text, int width, std::span<std::string_view> lines) {
+  const auto limit = static_cast<std::size_t>(std::max(width, 1));
+  int count = 0;
+  while (!text.empty()) {
+    std::size_t length = std::min(text.size(), limit);
+    if (length < text.size() && text[length] != ' ') {
+      std::size_t space = text.substr(0, length).rfind(' ');
+      if (space != std::string_view::npos && space > 0) length = space;
+    }
+    if (static_cast<std::size_t>(count) < lines.size()) lines[static_cast<std::size_t>(count)] = text.substr(0, length);
+    ++count;
+    text.remove_prefix(length);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return count;
 }
 
 void WriteAll(std::string_view bytes) {
@@ -109,7 +147,7 @@ class TerminalFrontend : public Frontend {
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
-  void Speaker(int hertz) override { SetSpeaker(hertz); }
+  void Speaker(int hertz) override { SetSpeakerOnDemand(hertz); }
 
  private:
   bool StartCurses(std::string& why);
@@ -118,12 +156,19 @@ class TerminalFrontend : public Frontend {
   void ChooseGraphicsWay();
   void MakeRestoreSequence();
   void EndCurses();
+  void ForgetTerminalInfo();
+
+  void ClearToBorder();
+  void AppendPictureRemoval(std::string& out) const;
+  void RemovePictures();
+  void AppendCursorWhereCursesHasIt(std::string& out) const;
 
   bool Changed(const Display& display) const;
   void Present(const Display& display);
   void PresentText(const Display& display);
   void PresentPicture(const Display& display);
   bool TooSmall() const;
+  int FirstShownRow(const Display& display) const;
   void ShowEnlargeRequest();
   void WaitUntilLargeEnough(KeyboardBuffer& keys);
   void ReadCellSize();
@@ -173,14 +218,12 @@ bool TerminalFrontend::Open(std::string& why) {
   InstallSignalHandlers();
   ChooseGraphicsWay();
   if (!StartCurses(why)) {
+    ForgetTerminalInfo();
     RemoveSignalHandlers();
     RestoreTerminal();
     return false;
   }
   output_.reserve(1 << 20);
-  // The signals stay ours: SDL must not take them for its own events.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  OpenSpeaker();
   open_ = true;
   return true;
 }
@@ -207,17 +250,16 @@ void TerminalFrontend::ChooseGraphicsWay() {
 }
 
 bool TerminalFrontend::StartCurses(std::string& why) {
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
+  TerminalType type = CheckTerminalType();
+  if (type == TerminalType::CannotPlaceCursor) {
+    why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
+    return false;
+  }
+  if (type == TerminalType::Unknown || (screen_ = newterm(nullptr, stdout, stdin)) == nullptr) {
     why = "the terminal type TERM=" + std::string(Environment("TERM")) + " is not known here";
     return false;
   }
   set_term(screen_);
-  if (Capability("cup").empty()) {
-    EndCurses();
-    why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
-    return false;
-  }
   cbreak();
   noecho();
   nonl();
@@ -286,13 +328,13 @@ void TerminalFrontend::MakeRestoreSequence() {
   std::string bytes;
   // A string terminator ends any picture data the signal interrupted.
   bytes += "\x1b\\";
-  if (graphics_ == GraphicsKind::Kitty) AppendKittyDelete(bytes);
+  AppendPictureRemoval(bytes);
   // Plain attributes, the cursor shown, the keypad in its normal mode, and
   // the screen the shell had.
-  bytes += Capability("sgr0");
-  bytes += Capability("cnorm");
-  bytes += Capability("rmkx");
-  bytes += Capability("rmcup");
+  AppendCapability(bytes, "sgr0");
+  AppendCapability(bytes, "cnorm");
+  AppendCapability(bytes, "rmkx");
+  AppendCapability(bytes, "rmcup");
   SetRestoreSequence(bytes);
 }
 
@@ -303,33 +345,23 @@ void TerminalFrontend::EndCurses() {
   screen_ = nullptr;
 }
 
+void TerminalFrontend::ForgetTerminalInfo() {
+  if (term_info_ != nullptr) chafa_term_info_unref(term_info_);
+  term_info_ = nullptr;
+}
+
 void TerminalFrontend::Close(const Display& display, std::string_view final_words) {
   if (!open_) return;
   open_ = false;
-  CloseSpeaker();
-  if (graphics_ == GraphicsKind::Kitty) {
-    std::string bytes;
-    AppendKittyDelete(bytes);
-    WriteAll(bytes);
-  }
+  CloseSpeakerOnDemand();
+  RemovePictures();
   EndCurses();
   RestoreTerminal();
   RemoveSignalHandlers();
-  if (term_info_ != nullptr) chafa_term_info_unref(term_info_);
-  term_info_ = nullptr;
+  ForgetTerminalInfo();
   // What the program wrote last stays readable: the text rows down to the
   // last that is not blank, as plain characters.
-  std::string text;
-  if (display.mode == VideoMode::Text) {
-    int last = kTextRows - 1;
-    while (last >= 0 && TextRowUtf8(display, last).find_first_not_of(' ') == std::string::npos) --last;
-    for (int row = 0; row <= last; ++row) {
-      std::string line = TextRowUtf8(display, row);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line;
-      text += '\n';
-    }
-  }
+  std::string text = display.mode == VideoMode::Text ? TextScreenPlain(display) : std::string();
   for (char c : final_words) {
     if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
   }
@@ -338,22 +370,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
 
 // ---------------------------------------------------------------- showing
 
-bool TerminalFrontend::Changed(const Display& display) const {
-  if (redraw_all_ || display.mode != Shown.mode) return true;
-  switch (display.mode) {
-    case VideoMode::Text:
-      return display.text != Shown.text || display.CursorVisible() != Shown.CursorVisible() ||
-             display.cursor_column != Shown.cursor_column || display.cursor_row != Shown.cursor_row;
-    case VideoMode::Mcga256:
-      return display.video_memory != Shown.video_memory || display.colour_registers != Shown.colour_registers;
-    case VideoMode::Ega16: {
-      auto pixels = static_cast<std::size_t>(kEgaWidth * display.ega_height);
-      return display.ega_height != Shown.ega_height || display.ega_palette != Shown.ega_palette ||
-             std::memcmp(display.ega_pixels.data(), Shown.ega_pixels.data(), pixels) != 0;
-    }
-  }
-  return true;
-}
+bool TerminalFrontend::Changed(const Display& display) const { return redraw_all_ || !SameDisplay(display, Shown); }
 
 void TerminalFrontend::Present(const Display& display) {
   if (display.mode == VideoMode::Text) {
@@ -366,53 +383,97 @@ void TerminalFrontend::Present(const Display& display) {
   last_present_ms_ = Now();
 }
 
-bool TerminalFrontend::TooSmall() const { return COLS < kTextColumns || LINES < kTextRows; }
+bool TerminalFrontend::TooSmall() const { return COLS < kTextColumns || LINES < kLeastRows; }
 
+// The first of the PC's rows that the terminal shows: all 25 fit from row 1;
+// in 24 rows, row 1 gives way while row 25 holds text or the cursor.
+int TerminalFrontend::FirstShownRow(const Display& display) const {
+  if (LINES >= kTextRows) return 0;
+  const int last = kTextRows - 1;
+  if (display.CursorVisible() && display.cursor_row == last) return 1;
+  auto row = std::span(display.text).subspan(static_cast<std::size_t>(last * kTextColumns), kTextColumns);
+  return std::any_of(row.begin(), row.end(), ShowsText) ? 1 : 0;
+}
+
+// Blanks the whole terminal in the colours around the PC's screen, and has
+// curses clear it for real at the next refresh, whatever it believes is there.
+void TerminalFrontend::ClearToBorder() {
+  CellColours border = ColoursForAttribute(scheme_, kBorderAttribute);
+  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(border.pair)));
+  erase();
+  clearok(curscr, TRUE);
+}
+
+// The bytes that take away the pictures a terminal keeps apart from its text.
+void TerminalFrontend::AppendPictureRemoval(std::string& out) const {
+  if (graphics_ == GraphicsKind::Kitty) AppendKittyDelete(out);
+}
+
+void TerminalFrontend::RemovePictures() {
+  output_.clear();
+  AppendPictureRemoval(output_);
+  WriteAll(output_);
+}
+
+// Output written past curses leaves the cursor elsewhere; this puts it back
+// where curses last left it, which is where its next update starts from.
+void TerminalFrontend::AppendCursorWhereCursesHasIt(std::string& out) const {
+  int row = 0;
+  int column = 0;
+  getyx(curscr, row, column);
+  AppendCursorMove(out, std::max(row, 0), std::max(column, 0));
+}
+
+// The request to enlarge the terminal, on a cleared terminal, folded to its
+// width; a shorter wording where the whole one would not fit.
 void TerminalFrontend::ShowEnlargeRequest() {
   std::array<char, 96> request{};
   std::snprintf(request.data(), request.size(), "Please enlarge the terminal to %dx%d (it is %dx%d).", kTextColumns,
-                kTextRows, COLS, LINES);
-  CellColours colours = ColoursForAttribute(scheme_, kBorderAttribute);
-  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(colours.pair)));
-  erase();
+                kLeastRows, COLS, LINES);
+  std::array<std::string_view, kRequestLines> lines{};
+  int count = FoldText(request.data(), COLS, lines);
+  if (count > LINES) {
+    std::snprintf(request.data(), request.size(), "Enlarge to %dx%d (it is %dx%d).", kTextColumns, kLeastRows, COLS,
+                  LINES);
+    count = FoldText(request.data(), COLS, lines);
+  }
+  count = std::min({count, LINES, static_cast<int>(lines.size())});
   curs_set(0);
-  int length = static_cast<int>(std::strlen(request.data()));
-  mvaddnstr(LINES / 2, std::max(0, (COLS - length) / 2), request.data(), COLS);
+  ClearToBorder();
+  for (int i = 0; i < count; ++i) {
+    auto line = lines[static_cast<std::size_t>(i)];
+    auto length = static_cast<int>(line.size());
+    mvaddnstr(std::max(0, (LINES - count) / 2) + i, std::max(0, (COLS - length) / 2), line.data(), length);
+  }
   refresh();
   redraw_all_ = true;
 }
 
 void TerminalFrontend::PresentText(const Display& display) {
   if (picture_on_screen_ || redraw_all_) {
-    if (graphics_ == GraphicsKind::Kitty && picture_on_screen_) {
-      std::string bytes;
-      AppendKittyDelete(bytes);
-      WriteAll(bytes);
-    }
-    CellColours border = ColoursForAttribute(scheme_, kBorderAttribute);
-    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(border.pair)));
-    erase();
-    clearok(curscr, TRUE);
+    if (picture_on_screen_) RemovePictures();
+    ClearToBorder();
     picture_on_screen_ = false;
   }
-  const int top = (LINES - kTextRows) / 2;
+  const int first = FirstShownRow(display);
+  const int rows = std::min(LINES, kTextRows);
+  const int top = (LINES - rows) / 2;
   const int left = (COLS - kTextColumns) / 2;
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = first; row < first + rows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const TextCell& cell = display.text[static_cast<std::size_t>(row * kTextColumns + column)];
       CellColours colours = ColoursForAttribute(scheme_, cell.attribute);
-      // A character in its own background colour cannot be seen.
-      bool hidden = (cell.attribute & 15) == ((cell.attribute >> 4) & 7);
-      std::array<wchar_t, 2> text{hidden ? L' ' : glyphs_[cell.code], L'\0'};
+      std::array<wchar_t, 2> text{Hidden(cell) ? L' ' : glyphs_[cell.code], L'\0'};
       attr_t attributes = (colours.bold ? A_BOLD : A_NORMAL) | (colours.reverse ? A_REVERSE : A_NORMAL);
       cchar_t shown{};
       int pair = colours.pair;
       setcchar(&shown, text.data(), attributes, static_cast<short>(pair), &pair);
-      mvwadd_wch(stdscr, top + row, left + column, &shown);
+      mvwadd_wch(stdscr, top + row - first, left + column, &shown);
     }
   }
-  if (display.CursorVisible()) {
-    move(top + display.cursor_row, left + display.cursor_column);
+  bool cursor_shown = display.cursor_row >= first && display.cursor_row < first + rows;
+  if (display.CursorVisible() && cursor_shown) {
+    move(top + display.cursor_row - first, left + display.cursor_column);
     curs_set(1);
   } else {
     curs_set(0);
@@ -424,10 +485,7 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   if (!picture_on_screen_ || redraw_all_) {
     // A blank screen under the picture, which curses then takes as shown.
     curs_set(0);
-    CellColours border = ColoursForAttribute(scheme_, kBorderAttribute);
-    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(border.pair)));
-    erase();
-    clearok(curscr, TRUE);
+    ClearToBorder();
     refresh();
     picture_on_screen_ = true;
   }
@@ -437,6 +495,7 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   PictureArea area = FitPicture(COLS, std::max(rows, 1), cell_width_, cell_height_);
   output_.clear();
   EncodePicture(Picture, graphics_, area, term_info_, output_);
+  AppendCursorWhereCursesHasIt(output_);
   WriteAll(output_);
 }
 
@@ -472,14 +531,19 @@ void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
 }
 
 // Moves every key that has arrived into the buffer, waiting at most
-// timeout_ms for the first; true when a key came.
+// timeout_ms for the first; true when a key came. A terminal that went away
+// without a hang-up signal (the signal caught or ignored above us) ends the
+// program as the signal would have.
 bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
   bool got_key = false;
   wtimeout(stdscr, timeout_ms);
   for (;;) {
     wint_t value = 0;
     int status = wget_wch(stdscr, &value);
-    if (status == ERR) break;
+    if (status == ERR) {
+      if (TerminalHungUp()) throw ProgramExit{kHangUpStatus, {}};
+      break;
+    }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
       OnResize();
     } else {
@@ -530,6 +594,6 @@ void TerminalFrontend::OnResize() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
+std::unique_ptr<Frontend> MakeCursesTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
 
 }  // namespace rastron::pc

@@ -4,7 +4,6 @@
 #include "platform/frontends/terminal_picture.h"
 
 #include <chafa.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,6 +18,14 @@ constexpr int kMonitorWidth = 4;
 constexpr int kMonitorHeight = 3;
 // Base64 text per kitty graphics chunk.
 constexpr std::size_t kKittyChunk = 4096;
+// libchafa works on one thread: its pool of one thread per core costs half
+// as much processor time again as the frame itself, for a frame that takes
+// a few tens of milliseconds.
+constexpr int kChafaThreads = 1;
+// How hard libchafa looks for the best symbol of each cell (0 to 1; its own
+// default is 0.5). A tenth draws a picture as good to the eye for half the
+// processor time.
+constexpr float kChafaWorkFactor = 0.1f;
 // The most pixels a picture of the display has.
 constexpr std::size_t kMaxPixels = static_cast<std::size_t>(kEgaWidth) * kEgaMaxHeight;
 
@@ -36,16 +43,6 @@ struct ChafaCanvasCache {
 };
 ChafaCanvasCache Canvas;
 
-void PackRgb(const Image& image) {
-  const int count = image.width * image.height;
-  for (int i = 0; i < count; ++i) {
-    std::uint32_t p = image.pixels[static_cast<std::size_t>(i)];
-    RgbPixels[static_cast<std::size_t>(i * 3)] = static_cast<std::uint8_t>(p >> 16);
-    RgbPixels[static_cast<std::size_t>(i * 3 + 1)] = static_cast<std::uint8_t>(p >> 8);
-    RgbPixels[static_cast<std::size_t>(i * 3 + 2)] = static_cast<std::uint8_t>(p);
-  }
-}
-
 // The base64 text of bytes, in Base64Text.
 std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
   gint state = 0;
@@ -60,7 +57,7 @@ std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
 // each time, the cursor does not move (C=1) and the terminal answers
 // nothing (q=2).
 void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) {
-  PackRgb(image);
+  PackRgb(image, RgbPixels);
   uLongf packed = Compressed.size();
   const auto raw_size = static_cast<uLong>(image.width * image.height * 3);
   compress2(Compressed.data(), &packed, RgbPixels.data(), raw_size, Z_BEST_SPEED);
@@ -83,14 +80,9 @@ void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) 
 // iTerm2 images: the picture at its own size as a PNG file, which the
 // terminal stretches over the area's cells.
 void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out) {
-  PackRgb(image);
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = Compressed.size();
-  if (png_image_write_to_memory(&png, Compressed.data(), &size, 0, RgbPixels.data(), 0, nullptr) == 0) return;
+  PackRgb(image, RgbPixels);
+  const std::size_t size = RgbPngInMemory(RgbPixels, image.width, image.height, Compressed);
+  if (size == 0) return;
   std::array<char, 160> head{};
   std::snprintf(head.data(), head.size(),
                 "\x1b]1337;File=inline=1;width=%d;height=%d;preserveAspectRatio=0;size=%zu:", area.columns, area.rows,
@@ -117,29 +109,13 @@ ChafaPixelMode PixelModeFor(GraphicsKind kind) {
   }
 }
 
-ChafaCanvas* MakeCanvas(GraphicsKind kind, const PictureArea& area) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, area.columns, area.rows);
-  chafa_canvas_config_set_cell_geometry(config, area.cell_width, area.cell_height);
-  chafa_canvas_config_set_pixel_mode(config, PixelModeFor(kind));
-  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(kind));
-  if (IsSymbols(kind)) {
-    // Block elements: half, quarter and eighth blocks, found in every font.
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-  }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  return canvas;
-}
-
 ChafaCanvas* CanvasFor(GraphicsKind kind, const PictureArea& area) {
   if (Canvas.canvas == nullptr || Canvas.kind != kind || !(Canvas.area == area)) {
     if (Canvas.canvas != nullptr) chafa_canvas_unref(Canvas.canvas);
-    Canvas = ChafaCanvasCache{MakeCanvas(kind, area), kind, area};
+    chafa_set_n_threads(kChafaThreads);
+    ChafaCanvasConfig* config = NewCanvasConfig(kind, area);
+    Canvas = ChafaCanvasCache{chafa_canvas_new(config), kind, area};
+    chafa_canvas_config_unref(config);
   }
   return Canvas.canvas;
 }
@@ -155,7 +131,7 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
 // left edge, a pixel picture starts at its top-left corner.
 void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                      std::string& out) {
-  PackRgb(image);
+  PackRgb(image, RgbPixels);
   ChafaCanvas* canvas = CanvasFor(kind, area);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
   GString* printed = chafa_canvas_print(canvas, term_info);
@@ -178,6 +154,24 @@ void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& a
 }
 
 }  // namespace
+
+ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, area.columns, area.rows);
+  chafa_canvas_config_set_cell_geometry(config, area.cell_width, area.cell_height);
+  chafa_canvas_config_set_pixel_mode(config, PixelModeFor(kind));
+  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(kind));
+  chafa_canvas_config_set_work_factor(config, kChafaWorkFactor);
+  if (IsSymbols(kind)) {
+    // Block elements: half, quarter and eighth blocks, found in every font.
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols,
+                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+  }
+  return config;
+}
 
 GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   GraphicsKind symbols = facts.direct_colour    ? GraphicsKind::SymbolsTruecolor

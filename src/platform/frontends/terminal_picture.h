@@ -8,6 +8,7 @@
 #include "platform/render.h"
 
 struct ChafaTermInfo;
+struct ChafaCanvasConfig;
 
 namespace rastron::pc {
 
@@ -46,6 +47,10 @@ struct PictureArea {
 // The largest area of the 4:3 shape of a VGA monitor that fits in a terminal
 // of columns by rows cells, centred.
 PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height);
+
+// libchafa's settings for a picture over area in that way (the caller
+// unrefs it).
+ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area);
 
 // Appends to out the bytes that draw image over area in that way. term_info
 // describes the terminal (its sequences for the symbol pictures).

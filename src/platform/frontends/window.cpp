@@ -1,7 +1,6 @@
 // The window front-end: the display drawn in a desktop window through SDL,
 // with the keyboard and the speaker.
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -11,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/sdl_module.h"
 #include "platform/frontends/sdl_speaker.h"
 #include "platform/frontends/window_keys.h"
+#include "platform/frontends/window_renderer.h"
 #include "platform/render.h"
 
 namespace rastron::pc {
@@ -52,22 +52,6 @@ int InitialScale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
-}
-
-// Whether two displays show the same picture (the cursor's phase apart).
-bool SameDisplay(const Display& a, const Display& b) {
-  if (a.mode != b.mode) return false;
-  switch (a.mode) {
-    case VideoMode::Text:
-      return a.text == b.text && a.cursor_shape == b.cursor_shape && a.cursor_column == b.cursor_column &&
-             a.cursor_row == b.cursor_row;
-    case VideoMode::Mcga256:
-      return a.colour_registers == b.colour_registers && a.video_memory == b.video_memory;
-    case VideoMode::Ega16:
-      return a.ega_height == b.ega_height && a.ega_palette == b.ega_palette &&
-             std::memcmp(a.ega_pixels.data(), b.ega_pixels.data(), static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
-  }
-  return false;
 }
 
 class WindowFrontend final : public Frontend {
@@ -109,17 +93,19 @@ bool WindowFrontend::Open(std::string& why) {
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  bool software = SoftwareRendererWanted();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int scale = InitialScale();
-  window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                             kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, software);
   if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
   }
   if (texture_ == nullptr) {
     why = std::string("cannot open a window: ") + SDL_GetError();
@@ -270,13 +256,7 @@ void WindowFrontend::SaveShot(const Display& display) {
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
     std::array<char, 32> name{};
     std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width);
-    png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGB;
-    std::string path = shot_directory_ + name.data();
-    png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), width * 3, nullptr);
+    WriteRgbPng(rgb, width, height, shot_directory_ + name.data());
   }
   SDL_RenderPresent(renderer_);
   needs_redraw_ = true;
@@ -284,6 +264,6 @@ void WindowFrontend::SaveShot(const Display& display) {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWindowFrontend() { return std::make_unique<WindowFrontend>(); }
+std::unique_ptr<Frontend> MakeSdlWindowFrontend() { return std::make_unique<WindowFrontend>(); }
 
 }  // namespace rastron::pc

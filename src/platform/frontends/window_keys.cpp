@@ -127,13 +127,9 @@ void PushTypedText(const char* utf8, KeyboardBuffer& buffer) {
     SwallowText = false;
     return;
   }
-  std::size_t at = 0;
-  while (utf8[at] != '\0') {
-    auto lead = static_cast<unsigned char>(utf8[at++]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 0; i < extra && utf8[at] != '\0'; ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
-    int code = Cp437FromUnicode(c);
+  const std::string_view text(utf8);
+  for (std::size_t at = 0, length = 1; at < text.size(); at += length) {
+    int code = Cp437FromUnicode(DecodeUtf8(text, at, length));
     if (code > 0) buffer.Push(static_cast<std::uint8_t>(code));
   }
 }

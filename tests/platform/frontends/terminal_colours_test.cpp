@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render.h"
-
 #include <set>
 #include <utility>
+
+#include "platform/render.h"
 
 namespace rastron::pc {
 namespace {
@@ -19,10 +19,9 @@ TEST(TerminalColoursTest, PcColourNumbersBecomeAnsiNumbers) {
     int ansi;
   };
   const Case kCases[] = {
-      {"black", 0, 0},         {"blue", 1, 4},           {"green", 2, 2},         {"cyan", 3, 6},
-      {"red", 4, 1},           {"magenta", 5, 5},        {"brown", 6, 3},         {"light grey", 7, 7},
-      {"dark grey", 8, 8},     {"light blue", 9, 12},    {"light red", 12, 9},    {"yellow", 14, 11},
-      {"white", 15, 15},
+      {"black", 0, 0},      {"blue", 1, 4},     {"green", 2, 2},      {"cyan", 3, 6},      {"red", 4, 1},
+      {"magenta", 5, 5},    {"brown", 6, 3},    {"light grey", 7, 7}, {"dark grey", 8, 8}, {"light blue", 9, 12},
+      {"light red", 12, 9}, {"yellow", 14, 11}, {"white", 15, 15},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,16 @@
 
 #include <chafa.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/frontends/terminal_query.h"
@@ -88,7 +95,8 @@ TEST(TerminalPictureTest, KittyPictureCarriesThePixelsCompressedAndScaledToTheAr
   auto image = std::make_unique<Image>();
   image->width = 320;
   image->height = 200;
-  for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (int i = 0; i < 320 * 200; ++i)
+    image->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   std::string out;
   EncodePicture(*image, GraphicsKind::Kitty, PictureArea{10, 0, 80, 30, 8, 16}, info, out);
@@ -145,6 +153,156 @@ TEST(TerminalQueryTest, ReadsTheAnswerToTheQuery) {
     EXPECT_EQ(answer.cell_height, c.expected.cell_height);
     EXPECT_EQ(answer.answered, c.expected.answered);
   }
+}
+
+// The query over a pseudo-terminal whose other end answers as a terminal
+// would: the answer to the device attributes, which every terminal gives,
+// ends the wait, whatever else the terminal answers; the time-out is for a
+// terminal that answers nothing.
+TEST(TerminalPictureTest, TheDeviceAttributesAnswerEndsTheQuery) {
+  struct Case {
+    const char* name;
+    std::string_view reply;
+    bool sixel;
+  };
+  const Case kCases[] = {
+      {"every question answered", "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;4;22c", true},
+      {"the device attributes alone", "\x1b[?62;22c", false},
+  };
+  // Long enough that a query that waited for it would be plain to see.
+  constexpr int kTimeoutMs = 20000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int terminal = -1, program = -1;
+    ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+    std::thread answering([&] {
+      std::string asked;
+      std::array<char, 256> chunk{};
+      while (asked.find("\x1b[c") == std::string::npos) {
+        ssize_t n = read(terminal, chunk.data(), chunk.size());
+        if (n <= 0) return;
+        asked.append(chunk.data(), static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(write(terminal, c.reply.data(), c.reply.size()), static_cast<ssize_t>(c.reply.size()));
+    });
+    auto start = std::chrono::steady_clock::now();
+    TerminalAnswer answer = QueryTerminal(program, program, kTimeoutMs);
+    auto waited = std::chrono::steady_clock::now() - start;
+    answering.join();
+    close(program);
+    close(terminal);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.sixel, c.sixel);
+    EXPECT_LT(waited, std::chrono::milliseconds(kTimeoutMs / 2));
+  }
+}
+
+// ---------------------------------------------------------------- symbols as pictures
+
+// How much of pixel (x, y) of a cell 8 by 8 pixels a block element inks: 1,
+// 0, or a share for the shades.
+double Ink(gunichar symbol, int x, int y) {
+  if (symbol == ' ') return 0;
+  if (symbol == 0x2588) return 1;
+  if (symbol >= 0x2581 && symbol <= 0x2587) return y >= 8 - static_cast<int>(symbol - 0x2580) ? 1 : 0;
+  if (symbol >= 0x2589 && symbol <= 0x258F) return x < 8 - static_cast<int>(symbol - 0x2588) ? 1 : 0;
+  // The quadrants, upper left, upper right, lower left, lower right.
+  bool upper = y < 4, left = x < 4;
+  int quadrant = (upper ? 0 : 2) + (left ? 0 : 1);
+  constexpr std::array<int, 10> kQuadrants{0b0100, 0b1000, 0b0001, 0b1101, 0b1001,
+                                           0b0111, 0b1011, 0b0010, 0b0110, 0b1110};
+  if (symbol >= 0x2596 && symbol <= 0x259F) return (kQuadrants[symbol - 0x2596] >> quadrant) & 1;
+  switch (symbol) {
+    case 0x2580: return upper ? 1 : 0;
+    case 0x2590: return left ? 0 : 1;
+    case 0x2591: return 0.25;
+    case 0x2592: return 0.5;
+    case 0x2593: return 0.75;
+    case 0x2594: return y == 0 ? 1 : 0;
+    case 0x2595: return x == 7 ? 1 : 0;
+    default: ADD_FAILURE() << "a symbol that is no block element: " << std::hex << symbol; return 0.5;
+  }
+}
+
+std::uint32_t Channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+
+// The mean difference, per colour component, between image and the symbols
+// frame that libchafa draws of it with config, the frame drawn as 8 by 8
+// pixels a cell and compared pixel for pixel with the image stretched to it.
+double FrameError(const Image& image, ChafaCanvasConfig* config) {
+  int columns = 0, rows = 0;
+  chafa_canvas_config_get_geometry(config, &columns, &rows);
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < image.width * image.height; ++i) {
+    for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(Channel(image.pixels[i], shift)));
+  }
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), image.width, image.height, image.width * 3);
+  double total = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      gunichar symbol = chafa_canvas_get_char_at(canvas, column, row);
+      gint ink = 0, paper = 0;
+      chafa_canvas_get_colors_at(canvas, column, row, &ink, &paper);
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          double share = Ink(symbol, x, y);
+          int sx = ((column * 8 + x) * 2 + 1) * image.width / (columns * 16);
+          int sy = ((row * 8 + y) * 2 + 1) * image.height / (rows * 16);
+          for (int shift : {16, 8, 0}) {
+            double drawn = share * Channel(static_cast<std::uint32_t>(ink), shift) +
+                           (1 - share) * Channel(static_cast<std::uint32_t>(paper), shift);
+            total += std::abs(drawn - Channel(image.At(sx, sy), shift));
+          }
+        }
+      }
+    }
+  }
+  chafa_canvas_unref(canvas);
+  return total / (columns * rows * 64 * 3);
+}
+
+// A picture with smooth areas, hard edges and fine detail.
+std::unique_ptr<Image> TestPicture() {
+  auto image = std::make_unique<Image>();
+  image->width = 320;
+  image->height = 200;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      int dx = x - 160, dy = y - 100;
+      bool disc = dx * dx + dy * dy < 70 * 70;
+      std::uint32_t r = static_cast<std::uint32_t>(x * 255 / 319), g = static_cast<std::uint32_t>(y * 255 / 199);
+      std::uint32_t b = disc ? 230u : ((x / 4 + y / 4) % 2 == 0 ? 40u : 160u);
+      image->pixels[static_cast<std::size_t>(y * image->width + x)] = (r << 16) | (g << 8) | b;
+    }
+  }
+  return image;
+}
+
+// The cheaper symbols frame the program asks libchafa for looks as close to
+// the picture as the frame of libchafa's own default effort.
+TEST(TerminalPictureTest, TheCheaperSymbolsFrameIsAsCloseToThePicture) {
+  auto image = TestPicture();
+  PictureArea area = FitPicture(177, 50, 10, 20);
+  ChafaCanvasConfig* ours = NewCanvasConfig(GraphicsKind::SymbolsTruecolor, area);
+  ChafaCanvasConfig* thorough = chafa_canvas_config_copy(ours);
+  chafa_canvas_config_set_work_factor(thorough, 0.5f);
+  // Half blocks alone: a frame that is visibly coarser.
+  ChafaCanvasConfig* coarse = chafa_canvas_config_copy(ours);
+  ChafaSymbolMap* halves = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(halves, CHAFA_SYMBOL_TAG_HHALF);
+  chafa_canvas_config_set_symbol_map(coarse, halves);
+  chafa_symbol_map_unref(halves);
+  double our_error = FrameError(*image, ours);
+  double thorough_error = FrameError(*image, thorough);
+  double coarse_error = FrameError(*image, coarse);
+  for (ChafaCanvasConfig* config : {ours, thorough, coarse}) chafa_canvas_config_unref(config);
+  RecordProperty("error", std::to_string(our_error) + " against " + std::to_string(thorough_error));
+  std::printf("mean error per component: %.2f, at libchafa's default effort %.2f, half blocks alone %.2f\n", our_error,
+              thorough_error, coarse_error);
+  EXPECT_LT(our_error, thorough_error * 1.05 + 0.25);
+  // The comparison itself tells a coarser frame.
+  EXPECT_GT(coarse_error, thorough_error + 0.5) << coarse_error;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // picture, or ends with a run-time error, as its argument says.
 #include <cstring>
 
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/terminal_module.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
@@ -57,7 +57,8 @@ int ShowPicture() {
   BiosSetVideoMode(kMcgaVideoMode);
   auto memory = VideoMemory();
   for (int y = 0; y < kMcgaHeight; ++y) {
-    for (int x = 0; x < kMcgaWidth; ++x) memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>(x / 20);
+    for (int x = 0; x < kMcgaWidth; ++x)
+      memory[static_cast<std::size_t>(y * kMcgaWidth + x)] = static_cast<std::uint8_t>(x / 20);
   }
   ReadKey();
   BiosSetVideoMode(kTextVideoMode);
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   if (what == "picture") Body = ShowPicture;
   if (what == "error") Body = EndWithError;
   std::string why;
-  auto frontend = MakeTerminalFrontend();
+  auto frontend = MakeCursesTerminalFrontend();
   if (!frontend->Open(why)) {
     std::fprintf(stderr, "probe: %s\n", why.c_str());
     return 1;

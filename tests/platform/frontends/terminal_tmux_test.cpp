@@ -17,20 +17,13 @@
 #include "platform/cp437.h"
 #include "platform/frontends/terminal_colours.h"
 #include "platform/render.h"
+#include "support/gif_builder.h"
+#include "support/shell.h"
 
 namespace rastron::pc {
 namespace {
 
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> chunk{};
-  std::size_t n = 0;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::ShellOutput;
 
 // One cell as tmux reports it: the character and its colours, written as
 // "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
@@ -57,17 +50,28 @@ void ApplySgr(const std::vector<int>& p, PaneCell& state) {
         i += 4;
       }
     };
-    if (v == 0) state = PaneCell{};
-    else if (v == 1) state.bold = true;
-    else if (v == 22) state.bold = false;
-    else if (v >= 30 && v <= 37) state.foreground = "i" + std::to_string(v - 30);
-    else if (v >= 90 && v <= 97) state.foreground = "i" + std::to_string(v - 90 + 8);
-    else if (v == 39) state.foreground.clear();
-    else if (v >= 40 && v <= 47) state.background = "i" + std::to_string(v - 40);
-    else if (v >= 100 && v <= 107) state.background = "i" + std::to_string(v - 100 + 8);
-    else if (v == 49) state.background.clear();
-    else if (v == 38) extended(state.foreground);
-    else if (v == 48) extended(state.background);
+    if (v == 0)
+      state = PaneCell{};
+    else if (v == 1)
+      state.bold = true;
+    else if (v == 22)
+      state.bold = false;
+    else if (v >= 30 && v <= 37)
+      state.foreground = "i" + std::to_string(v - 30);
+    else if (v >= 90 && v <= 97)
+      state.foreground = "i" + std::to_string(v - 90 + 8);
+    else if (v == 39)
+      state.foreground.clear();
+    else if (v >= 40 && v <= 47)
+      state.background = "i" + std::to_string(v - 40);
+    else if (v >= 100 && v <= 107)
+      state.background = "i" + std::to_string(v - 100 + 8);
+    else if (v == 49)
+      state.background.clear();
+    else if (v == 38)
+      extended(state.foreground);
+    else if (v == 48)
+      extended(state.background);
   }
 }
 
@@ -89,9 +93,12 @@ std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
     }
     std::size_t length = 1;
     auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     PaneCell cell = state;
     cell.text = std::string(line.substr(i, length));
     cells.push_back(cell);
@@ -114,7 +121,7 @@ class TerminalTmuxTest : public ::testing::Test {
   }
 
   std::string Tmux(const std::string& args) {
-    return RunShell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    return ShellOutput("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
   // Starts command in a session of columns by rows with TERM=term; when it
@@ -129,6 +136,22 @@ class TerminalTmuxTest : public ::testing::Test {
                           << "echo\necho EXIT=$status\nsleep 60\n";
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s t 'sh " +
          script.string() + "'");
+  }
+
+  // Starts RASTRON on the terminal front-end, pictures in colour symbols.
+  void StartRastron(const std::string& term, int columns = 80, int rows = 25) {
+    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, term, columns, rows);
+  }
+  // From the file list to the first file's information screen and on to its
+  // picture; false when the picture never came.
+  bool ViewFirstPicture() {
+    SendKeys("Enter");
+    if (!WaitFor("Press any key to view GIF")) return false;
+    SendKeys("Space");
+    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Screen().find("Image Size") == std::string::npos;
   }
 
   std::string Screen() { return Tmux("capture-pane -p -t t"); }
@@ -171,7 +194,16 @@ class TerminalTmuxTest : public ::testing::Test {
 
 const std::string kProbe = RASTRON_TERMINAL_PROBE;
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+// Whether the process has ended and only waits for its parent to notice.
+bool ProcessIsZombie(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t after_name = line.rfind(')');
+  return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
+}
+
+bool HaveTmux() { return testing::OnPath("tmux"); }
 
 #define REQUIRE_TMUX() \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
@@ -185,7 +217,8 @@ TEST_F(TerminalTmuxTest, ShowsEveryCharacterOfCodePage437) {
   for (int row = 0; row < 16 && std::getline(lines, line); ++row) {
     SCOPED_TRACE(row);
     std::string expected;
-    for (int column = 0; column < 16; ++column) AppendUtf8(expected, kCp437ToUnicode[static_cast<std::size_t>(row * 16 + column)]);
+    for (int column = 0; column < 16; ++column)
+      AppendUtf8(expected, kCp437ToUnicode[static_cast<std::size_t>(row * 16 + column)]);
     PaneCell state;
     std::vector<PaneCell> cells = ParseLine(line, state);
     ASSERT_GE(cells.size(), 16u);
@@ -208,7 +241,7 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.term);
-    if (RunShell(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
+    if (ShellOutput(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) continue;
     Start(kProbe, c.term);
     ASSERT_TRUE(WaitFor("keys:"));
     for (int background = 0; background < 8; ++background) {
@@ -216,7 +249,7 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
       ASSERT_GE(cells.size(), 16u);
       for (int colour = 0; colour < 16; ++colour) {
         if (colour == background) continue;  // drawn as a blank
-        SCOPED_TRACE(testing::Message() << "colour " << colour << " on " << background);
+        SCOPED_TRACE(::testing::Message() << "colour " << colour << " on " << background);
         const PaneCell& cell = cells[static_cast<std::size_t>(colour)];
         EXPECT_EQ(cell.text, "X");
         if (c.scheme == ColourScheme::Direct) {
@@ -268,11 +301,8 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
     const char* exit;
   };
   const Case kCases[] = {
-      {"hang-up", "HUP", "EXIT=129"},
-      {"termination", "TERM", "EXIT=143"},
-      {"quit", "QUIT", "EXIT=131"},
-      {"crash", "SEGV", "EXIT=139"},
-      {"Ctrl+C", "", "EXIT=130"},
+      {"hang-up", "HUP", "EXIT=129"}, {"termination", "TERM", "EXIT=143"}, {"quit", "QUIT", "EXIT=131"},
+      {"crash", "SEGV", "EXIT=139"},  {"Ctrl+C", "", "EXIT=130"},
   };
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
@@ -284,7 +314,7 @@ TEST_F(TerminalTmuxTest, RestoresTheTerminalWhateverEndsTheProgram) {
     if (*c.signal == '\0') {
       SendKeys("C-c");
     } else {
-      RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+      ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     }
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
@@ -332,7 +362,7 @@ TEST_F(TerminalTmuxTest, ShowsAPictureInColourSymbolsThenTheTextAgain) {
 TEST_F(TerminalTmuxTest, AsksForALargerTerminalAndGoesOnWhenItIs) {
   REQUIRE_TMUX();
   Start(kProbe, "screen", 60, 20);
-  ASSERT_TRUE(WaitFor("Please enlarge the terminal to 80x25"));
+  ASSERT_TRUE(WaitFor("Please enlarge the terminal to 80x24 (it is 60x20)."));
   Tmux("resize-window -t t -x 80 -y 25");
   ASSERT_TRUE(WaitFor("keys:"));
   SendKeys("q");
@@ -349,13 +379,78 @@ TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
   EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
 }
 
-TEST_F(TerminalTmuxTest, SaysWhyWithoutAUtf8Locale) {
+TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
   REQUIRE_TMUX();
-  Start("LC_ALL=C " + kProbe, "screen");
-  ASSERT_TRUE(WaitFor("EXIT=1"));
-  EXPECT_NE(Screen().find("needs a UTF-8 locale"), std::string::npos);
+  struct Case {
+    const char* settings;  // put before the program
+    const char* term;
+    const char* redirect;  // put after it
+    const char* why;
+  };
+  const Case kCases[] = {
+      {"LC_ALL=C", "screen", "", "needs a UTF-8 locale"},
+      {"", "dumb", "", "(TERM=dumb) cannot place the cursor"},
+      {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here"},
+      {"", "screen", "</dev/null", "needs a terminal on standard input and output"},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(std::string(c.settings) + " RASTRON_FRONTEND=terminal " + RASTRON_BINARY + " " + c.redirect, c.term, 120, 40);
+    ASSERT_TRUE(WaitFor("EXIT=1"));
+    std::string screen = Screen();
+    EXPECT_NE(screen.find(c.why), std::string::npos) << screen;
+    // Under the sanitizers, a leak or other fault would be reported here.
+    EXPECT_EQ(screen.find("Sanitizer"), std::string::npos) << screen;
+    EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    Tmux("kill-server");
+  }
 }
 
+TEST_F(TerminalTmuxTest, ATerminalGoneWithoutAHangUpSignalEndsTheProgram) {
+  REQUIRE_TMUX();
+  // The parent ignores the hang-up signal, as a wrapper script may; the
+  // terminal closes under the program.
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* ready;
+  };
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF",
+                             directory_ / "RINGS.GIF");
+  const Case kCases[] = {
+      {"waiting for a key", kProbe, "keys:"},
+      {"at the file list", std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "Current Directory is"},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    std::filesystem::path status = directory_ / "status";
+    std::filesystem::remove(status);
+    std::filesystem::path script = directory_ / "ignore-hup.sh";
+    std::ofstream(script) << "cd '" << directory_.string() << "'\ntrap '' HUP\n"
+                          << "TERM=screen LANG=C.UTF-8 " << c.command << "\n"
+                          << "echo $? > '" << status.string() << "'\n";
+    Tmux("new-session -d -x 80 -y 25 -s t 'sh " + script.string() + "'");
+    ASSERT_TRUE(WaitFor(c.ready));
+    std::string pid = ProgramPid();
+    ASSERT_FALSE(pid.empty());
+    Tmux("kill-pane -t t");
+    auto gone = [&] { return !std::filesystem::exists("/proc/" + pid + "/stat") || ProcessIsZombie(pid); };
+    for (int i = 0; i < 20 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(gone()) << "still running a second after the terminal went away";
+    for (int i = 0; i < 20 && !std::filesystem::exists(status); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string code;
+    std::ifstream(status) >> code;
+    EXPECT_EQ(code, "129");
+    if (!gone()) ShellOutput("kill -KILL " + pid);
+    Tmux("kill-server");
+  }
+}
 
 // The colours of the cells of one row, as a set of "foreground/background".
 std::vector<std::string> ColoursOf(const std::vector<PaneCell>& cells) {
@@ -369,7 +464,7 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   for (const char* name : {"CHECKER.GIF", "MANDEL.GIF", "RINGS.GIF", "SUNSET.GIF"}) {
     std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / name, directory_ / name);
   }
-  Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+  StartRastron("tmux-256color");
   ASSERT_TRUE(WaitFor("Current Directory is"));
   // The highlight: yellow on magenta, the other names blue on light grey.
   auto name_cell = [&](int column) { return Cells(2)[static_cast<std::size_t>(column)]; };
@@ -430,8 +525,8 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
 
 // A 1 by 1 GIF file, enough for the list and the information screen.
 void WriteTinyGif(const std::filesystem::path& path) {
-  const unsigned char bytes[] = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const unsigned char bytes[] = {'G', 'I',  'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
+                                 255, 0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -439,14 +534,16 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
   REQUIRE_TMUX();
   // Each name would do something to a terminal if its bytes reached it.
   const char* kNames[] = {
-      "\x1b]0;PWNED\x07.gif",       // set the window title
-      "\x1b[31;42mRED.gif",         // colours
-      "\x1b[2J\x1b[H.gif",          // clear the screen, cursor home
-      "\x1b[?25h\x1b[?1049l.gif",   // show the cursor, leave the alternate screen
-      "\x1b[30;100H@.gif",          // move the cursor off the list
-      "bell\x07\x08\x0d\x0a.gif",   // bell, backspace, carriage return, line feed
-      "\xc2\x9b" "2J csi.gif",      // a C1 control, as valid UTF-8
-      "\x9b" "31m \xff\xfe.gif",    // bytes that are not UTF-8
+      "\x1b]0;PWNED\x07.gif",      // set the window title
+      "\x1b[31;42mRED.gif",        // colours
+      "\x1b[2J\x1b[H.gif",         // clear the screen, cursor home
+      "\x1b[?25h\x1b[?1049l.gif",  // show the cursor, leave the alternate screen
+      "\x1b[30;100H@.gif",         // move the cursor off the list
+      "bell\x07\x08\x0d\x0a.gif",  // bell, backspace, carriage return, line feed
+      "\xc2\x9b"
+      "2J csi.gif",  // a C1 control, as valid UTF-8
+      "\x9b"
+      "31m \xff\xfe.gif",  // bytes that are not UTF-8
   };
   for (const char* name : kNames) WriteTinyGif(directory_ / name);
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "tmux-256color", 100, 30);
@@ -470,9 +567,10 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
     std::vector<PaneCell> cells = Cells(row);
     ASSERT_GE(cells.size(), static_cast<std::size_t>(kLeft + 80)) << row;
     for (int column = kLeft; column < kLeft + 80; ++column) {
-      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
       const std::string& background = cells[static_cast<std::size_t>(column)].background;
-      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) || background == "i" + std::to_string(AnsiColour(5)))
+      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) ||
+                  background == "i" + std::to_string(AnsiColour(5)))
           << background;
     }
   }
@@ -511,6 +609,190 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
   EXPECT_EQ(Tmux("display -p -t t '#{pane_title}'").find("PWNED"), std::string::npos);
 }
 
+// A 320 by 200 picture of 16 upright bands, 20 pixels wide each, in the
+// PC's 16 text colours.
+void WriteBandsGif(const std::filesystem::path& path) {
+  testing::GifPicture picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.bits_per_pixel = 4;
+  for (int colour = 0; colour < 16; ++colour) {
+    std::uint32_t rgb = TextColourRgb(colour);
+    picture.colours.insert(
+        picture.colours.end(),
+        {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
+  }
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) picture.pixels.push_back(static_cast<std::uint8_t>(x / 20));
+  }
+  std::vector<std::uint8_t> bytes = testing::BuildGif(picture);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+// The lines of a screen capture.
+std::vector<std::string> LinesOf(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::stringstream stream(screen);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(TerminalTmuxTest, EveryScreenFitsAnEightyByTwentyFourTerminal) {
+  REQUIRE_TMUX();
+  WriteBandsGif(directory_ / "BANDS.GIF");
+  StartRastron("tmux-256color", 80, 24);
+  // The list: its heading on the first row, its title box on the last three.
+  ASSERT_TRUE(WaitFor("Select file. Press ENTER"));
+  std::vector<std::string> lines = LinesOf(Screen());
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[0].rfind("Current Directory is ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[2].find("BANDS.GIF"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[21].rfind(" \u2554\u2550", 0), 0u) << lines[21];
+  EXPECT_NE(lines[22].find("RASTRON  V1.0"), std::string::npos) << lines[22];
+  EXPECT_EQ(lines[23].rfind(" \u255a\u2550", 0), 0u) << lines[23];
+
+  // The information screen: the framed name and size, the key list, and the
+  // box that asks for a key.
+  SendKeys("Enter");
+  ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+  lines = LinesOf(Screen());
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[0].rfind("\u2554\u2550", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find("BANDS.GIF"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[3].find("Image Size is 320 x 200 in  16 colors"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[8].find("- USE KEYS AS FOLLOWS -"), std::string::npos) << lines[8];
+  EXPECT_NE(lines[10].find("(G)rey Scale"), std::string::npos) << lines[10];
+  EXPECT_NE(lines[12].find("(ESC)ape Exit"), std::string::npos) << lines[12];
+  EXPECT_NE(lines[21].find("Press any key to view GIF"), std::string::npos) << lines[21];
+  EXPECT_NE(lines[22].find("\u255a\u2550"), std::string::npos) << lines[22];
+
+  // The picture, 4:3 in cells of 1:2, is 64 columns wide from column 8 and
+  // all 24 rows high: band 1 (blue) lies under columns 12 to 15 on every row.
+  SendKeys("Space");
+  const std::string blue = "i19";
+  auto blue_at = [&](int row) {
+    std::vector<PaneCell> cells = Cells(row);
+    return cells.size() > 13 && cells[13].background == blue;
+  };
+  for (int i = 0; i < 100 && !(blue_at(0) && blue_at(23)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (int row : {0, 12, 23}) EXPECT_TRUE(blue_at(row)) << "row " << row << "\n" << ColouredScreen();
+  EXPECT_EQ(Screen().find("Image Size"), std::string::npos);
+
+  // The end: back to the list, Escape, the shell's screen and modes again.
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("Select file. Press ENTER"));
+  EXPECT_EQ(LinesOf(Screen())[0].rfind("Current Directory is ", 0), 0u);
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+  EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+}
+
+TEST_F(TerminalTmuxTest, TwentyFourRowsShowRow25WhileItHoldsText) {
+  REQUIRE_TMUX();
+  // The probe types the keys' codes on row 25, the cursor waiting there.
+  Start(kProbe, "screen", 80, 24);
+  std::string second_row;
+  for (int column = 0; column < 16; ++column)
+    AppendUtf8(second_row, kCp437ToUnicode[static_cast<std::size_t>(16 + column)]);
+  ASSERT_TRUE(WaitFor(second_row));
+  EXPECT_EQ(LinesOf(Screen())[0].rfind(second_row, 0), 0u) << Screen();
+  EXPECT_EQ(Tmux("display -p -t t '#{cursor_y}#{cursor_flag}'"), "231\n");
+  SendKeys("a Space b");
+  ASSERT_TRUE(WaitFor("97 32 98"));
+  EXPECT_EQ(LinesOf(Screen())[23].rfind("97 32 98", 0), 0u) << Screen();
+  SendKeys("q");
+  EXPECT_TRUE(WaitFor("EXIT=0"));
+}
+
+TEST_F(TerminalTmuxTest, TheListAfterAPictureInALargeTerminalIsClean) {
+  REQUIRE_TMUX();
+  WriteBandsGif(directory_ / "BANDS.GIF");
+  struct Case {
+    int columns;
+    int rows;
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : {Case{100, 30}, Case{120, 40}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows);
+    socket_ = first_socket + "-" + std::to_string(c.columns);
+    StartRastron("tmux-256color", c.columns, c.rows);
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The PC's screen in the middle, nothing of the picture around it, and
+    // no row scrolled away.
+    const int top = (c.rows - 25) / 2;
+    const int left = (c.columns - 80) / 2;
+    std::vector<std::string> lines = LinesOf(Screen());
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.rows));
+    EXPECT_EQ(lines[static_cast<std::size_t>(top)].find("Current Directory is"), static_cast<std::size_t>(left));
+    for (int row = 0; row < c.rows; ++row) {
+      if (row >= top && row < top + 25) continue;
+      EXPECT_EQ(lines[static_cast<std::size_t>(row)].find_first_not_of(' '), std::string::npos)
+          << "row " << row << ": " << lines[static_cast<std::size_t>(row)];
+    }
+    EXPECT_EQ(Tmux("display -p -t t '#{history_size}'"), "0\n");
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TerminalTmuxTest, TheRequestToEnlargeIsFoldedOnACleanTerminal) {
+  REQUIRE_TMUX();
+  WriteBandsGif(directory_ / "BANDS.GIF");
+  StartRastron("tmux-256color");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
+  // The terminal shrinks under the picture; the list that comes next cannot
+  // be shown, and the request stands alone, in the middle, whole.
+  Tmux("resize-window -t t -x 10 -y 5");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("Enlarge to"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Screen(), "\nEnlarge to\n80x24 (it\nis 10x5).\n\n");
+  Tmux("resize-window -t t -x 80 -y 24");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  SendKeys("Escape");
+  EXPECT_TRUE(WaitFor("EXIT=0"));
+}
+
+TEST_F(TerminalTmuxTest, PaddingInTheTerminalsStringsIsNeverShown) {
+  REQUIRE_TMUX();
+  // A vt100's strings carry padding ($<2> and the like).
+  std::ofstream(directory_ / "A.GIF") << "GIF87a";
+  struct Case {
+    const char* name;
+    const char* signal;  // empty: Escape
+    const char* exit;
+  };
+  const Case kCases[] = {{"Escape", "", "EXIT=0"}, {"termination", "TERM", "EXIT=143"}};
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "vt100", 80, 24);
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    EXPECT_EQ(Screen().find("$<"), std::string::npos) << Screen();
+    if (*c.signal == '\0') {
+      SendKeys("Escape");
+    } else {
+      ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
+    }
+    ASSERT_TRUE(WaitFor(c.exit));
+    EXPECT_EQ(Screen().find("$<"), std::string::npos) << Screen();
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
   REQUIRE_TMUX();
   struct Case {
@@ -520,32 +802,23 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     const char* exit;
   };
   const Case kCases[] = {
-      {"interrupt at the list", "INT", false, "EXIT=130"},
-      {"termination at the list", "TERM", false, "EXIT=143"},
-      {"hang-up at the list", "HUP", false, "EXIT=129"},
-      {"quit at the list", "QUIT", false, "EXIT=131"},
-      {"interrupt at the picture", "INT", true, "EXIT=130"},
-      {"termination at the picture", "TERM", true, "EXIT=143"},
-      {"hang-up at the picture", "HUP", true, "EXIT=129"},
-      {"quit at the picture", "QUIT", true, "EXIT=131"},
+      {"interrupt at the list", "INT", false, "EXIT=130"},   {"termination at the list", "TERM", false, "EXIT=143"},
+      {"hang-up at the list", "HUP", false, "EXIT=129"},     {"quit at the list", "QUIT", false, "EXIT=131"},
+      {"interrupt at the picture", "INT", true, "EXIT=130"}, {"termination at the picture", "TERM", true, "EXIT=143"},
+      {"hang-up at the picture", "HUP", true, "EXIT=129"},   {"quit at the picture", "QUIT", true, "EXIT=131"},
   };
-  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF",
+                             directory_ / "RINGS.GIF");
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     socket_ = first_socket + "-" + std::to_string(&c - kCases);
-    Start(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols ") + RASTRON_BINARY, "tmux-256color");
+    StartRastron("tmux-256color");
     ASSERT_TRUE(WaitFor("Current Directory is"));
     if (c.at_picture) {
-      SendKeys("Enter");
-      ASSERT_TRUE(WaitFor("Press any key to view GIF"));
-      SendKeys("Space");
-      for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      ASSERT_EQ(Screen().find("Image Size"), std::string::npos) << "the picture never came";
+      ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
     }
-    RunShell(std::string("kill -") + c.signal + " " + ProgramPid());
+    ShellOutput(std::string("kill -") + c.signal + " " + ProgramPid());
     ASSERT_TRUE(WaitFor(c.exit));
     std::string screen = Screen();
     EXPECT_NE(screen.find("ixon isig icanon echo"), std::string::npos) << screen;

@@ -1,0 +1,47 @@
+// Terminal type checks and terminfo strings written through tputs.
+#include "platform/frontends/terminal_terminfo.h"
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <unistd.h>
+
+namespace rastron::pc {
+namespace {
+
+// Where tputs hands its bytes, one at a time.
+std::string* TputsTarget = nullptr;
+
+int AppendToTarget(int c) {
+  TputsTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+bool Present(const char* string) { return string != nullptr && string != reinterpret_cast<char*>(-1); }
+
+// Appends a terminfo string with its padding turned into what tputs makes
+// of it for this terminal (pad characters or nothing).
+void AppendThroughTputs(std::string& out, const char* string) {
+  if (!Present(string)) return;
+  TputsTarget = &out;
+  tputs(string, 1, AppendToTarget);
+  TputsTarget = nullptr;
+}
+
+}  // namespace
+
+TerminalType CheckTerminalType() {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return TerminalType::Unknown;
+  bool can_place_cursor = Present(tigetstr("cup"));
+  del_curterm(cur_term);
+  return can_place_cursor ? TerminalType::Usable : TerminalType::CannotPlaceCursor;
+}
+
+void AppendCapability(std::string& out, const char* name) { AppendThroughTputs(out, tigetstr(name)); }
+
+void AppendCursorMove(std::string& out, int row, int column) {
+  const char* move = tigetstr("cup");
+  if (Present(move)) AppendThroughTputs(out, tiparm(move, row, column));
+}
+
+}  // namespace rastron::pc

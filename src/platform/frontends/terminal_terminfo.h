@@ -1,0 +1,22 @@
+// The terminal database: whether a terminal type will do, and its strings
+// as the terminal takes them (padding done, never shown as text).
+#pragma once
+
+#include <string>
+
+namespace rastron::pc {
+
+// What the terminal database says of TERM.
+enum class TerminalType { Usable, Unknown, CannotPlaceCursor };
+
+// Looks TERM up on its own, before curses starts, so that a refusal leaves
+// nothing of the database behind.
+TerminalType CheckTerminalType();
+
+// Appends the string capability named (sgr0, cnorm...) of the terminal that
+// curses runs on; nothing when it has none.
+void AppendCapability(std::string& out, const char* name);
+// Appends the move of the cursor to row and column (0-based).
+void AppendCursorMove(std::string& out, int row, int column);
+
+}  // namespace rastron::pc

@@ -1,0 +1,23 @@
+// Where the strokes of a plot lie on its landscape page, and the pens' ink.
+#include "plot/plot_page.h"
+
+namespace rastron {
+
+PagePoint PagePointOf(int x, int y) {
+  const PlotScale& scale = CurrentPlotScale();
+  const double across = static_cast<double>(x) / scale.x_units;
+  const double up = static_cast<double>(y) / scale.y_units;
+  // The turned page has its origin at the sheet's bottom-right corner, x up
+  // the sheet and y from the right edge to the left.
+  if (scale.turned) return {kPageWidthMm * (1.0 - up), kPageHeightMm * (1.0 - across)};
+  return {kPageWidthMm * across, kPageHeightMm * (1.0 - up)};
+}
+
+std::array<std::uint8_t, 3> PenInk(int pen) {
+  // The pens' colours are on the palette's 6-bit scale.
+  auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>(v * 255 / 63); };
+  const RgbTriple& c = PenColors[static_cast<std::size_t>(pen)];
+  return {widen(c.red), widen(c.green), widen(c.blue)};
+}
+
+}  // namespace rastron

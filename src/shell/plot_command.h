@@ -1,0 +1,53 @@
+// A plot made from the command line, without the screen: the picture loaded
+// as for viewing, the dialog's two questions answered from the options, the
+// plot files written as the dialog writes them, and a preview and an SVG file
+// when asked for.
+#pragma once
+
+#include <string>
+
+namespace rastron {
+
+// The plot asked for.
+struct PlotRequest {
+  // The picture file as named on the command line.
+  std::string picture;
+  // The dialog's answers: pens the plotter holds, 1 to 8, and the plot mode,
+  // 0 to 3; the dialog's first values unless asked otherwise.
+  int pens = 6;
+  int mode = 0;
+  // A PNG file to draw the plot into, or empty.
+  std::string preview;
+  // An SVG file of the plot beside the plot files.
+  bool svg = false;
+};
+
+// Exit statuses of a plot that cannot be made (2 is a wrong command line).
+constexpr int kPictureUnreadable = 3;
+constexpr int kPictureTooLarge = 4;
+constexpr int kPlotNotWritten = 5;
+constexpr int kNoScreenCopy = 6;
+
+// What the plot came to: the exit status, the one-line message of a failure
+// (without the program's name), and the pen order's text in code page 437.
+struct PlotOutcome {
+  int status = 0;
+  std::string message;
+  std::string pen_order;
+};
+
+// The plot the command line asked for, and what it came to.
+extern PlotRequest ThePlotRequest;
+extern PlotOutcome ThePlotOutcome;
+
+// The program for a plot without the screen: makes ThePlotRequest's plot and
+// sets ThePlotOutcome; returns the exit status.
+int PlotCommandMain();
+// The outcome of a run that a run-time error ended with this code.
+void NoteRunTimeError(int code);
+
+// Makes the plot on a PC that shows nothing: the pen order on standard
+// output, or one line on standard error. Returns the exit status.
+int RunPlotCommand(const PlotRequest& request);
+
+}  // namespace rastron

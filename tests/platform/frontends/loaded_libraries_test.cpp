@@ -1,0 +1,206 @@
+// What a run loads: a headless or a terminal run maps none of the libraries
+// of windows and sound; the terminal's first tone loads them quietly, and
+// RASTRON_SOUND=off keeps them out. Read from the running program's
+// /proc/<pid>/maps.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The libraries that only a window or a tone needs.
+constexpr std::array<const char*, 6> kWindowAndSoundLibraries{"libSDL2",     "libX11",   "libxcb",
+                                                              "libwayland-", "libpulse", "libasound"};
+
+// The window and sound libraries a process has mapped, one name a line.
+std::string WindowAndSoundLibraries(const std::string& pid) {
+  std::ifstream maps("/proc/" + pid + "/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    std::string file = line.substr(line.rfind('/') + 1);
+    for (const char* library : kWindowAndSoundLibraries) {
+      if (file.rfind(library, 0) == 0 && found.find(file) == std::string::npos) found += file + "\n";
+    }
+  }
+  return found;
+}
+
+// Whether the process has any shared library mapped (its maps were read).
+bool MapsAnyLibrary(const std::string& pid) {
+  std::ifstream maps("/proc/" + pid + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libc.so") != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> chunk{};
+    std::size_t n = 0;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class LoadedLibrariesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() / ("rastron-libraries-" + std::to_string(getpid()));
+    fs::create_directories(directory_);
+    fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
+    socket_ = "rastron-libraries-" + std::to_string(getpid());
+  }
+  void TearDown() override {
+    Tmux("kill-server");
+    fs::remove_all(directory_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return Shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+
+  // Runs the program in a tmux session with settings, standard error into a
+  // file of its own.
+  void StartInTmux(const std::string& settings) {
+    std::ofstream(directory_ / "run.sh") << "cd '" << directory_.string() << "'\n"
+                                         << "TERM=tmux-256color LANG=C.UTF-8 RASTRON_FRONTEND=terminal " << settings
+                                         << " exec " << RASTRON_BINARY << " 2> errors\n";
+    Tmux("new-session -d -x 80 -y 25 -s t 'sh " + (directory_ / "run.sh").string() + "'");
+  }
+
+  std::string Screen() { return Tmux("capture-pane -p -t t"); }
+
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
+    return false;
+  }
+
+  std::string PanePid() {
+    std::string pid = Tmux("display -p -t t '#{pane_pid}'");
+    return pid.substr(0, pid.find('\n'));
+  }
+
+  std::string Errors() {
+    std::ifstream in(directory_ / "errors");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Shows the picture: its information screen, then the picture, whose
+  // completion the speaker announces.
+  void ViewThePicture() {
+    Tmux("send-keys -t t Enter");
+    ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+    Tmux("send-keys -t t Space");
+    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The tone of a finished picture lasts 60 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  fs::path directory_;
+  std::string socket_;
+};
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// The program waiting for a key on standard input (a blocked read of fd 0).
+bool WaitingForInput(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number, fd;
+    syscall >> number >> fd;
+    if (number == "0" && fd == "0x0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(LoadedLibrariesTest, AHeadlessRunMapsNoWindowOrSoundLibrary) {
+  std::array<int, 2> keys{};
+  ASSERT_EQ(pipe(keys.data()), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
+  posix_spawn_file_actions_addclose(&actions, keys[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string run = "cd '" + directory_.string() + "' && RASTRON_FRONTEND=headless exec " + RASTRON_BINARY;
+  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), run.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(keys[0]);
+  // The picture and its tone first, then the maps while the picture waits
+  // for its next key.
+  ASSERT_EQ(write(keys[1], "\r ", 2), 2);
+  bool waiting = WaitingForInput(pid);
+  std::string mapped = WindowAndSoundLibraries(std::to_string(pid));
+  bool read = MapsAnyLibrary(std::to_string(pid));
+  close(keys[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(waiting) << "the program never waited for a key";
+  ASSERT_TRUE(read);
+  EXPECT_EQ(mapped, "");
+}
+
+TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsFirstTone) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    const char* settings;
+    bool loaded_for_the_tone;
+  };
+  const Case kCases[] = {
+      {"a sound device", "SDL_AUDIODRIVER=dummy", true},
+      {"no sound device", "SDL_AUDIODRIVER=alsa AUDIODEV=nowhere", true},
+      {"the speaker muted", "SDL_AUDIODRIVER=dummy RASTRON_SOUND=off", false},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    StartInTmux(c.settings);
+    ASSERT_TRUE(WaitFor("Current Directory is")) << Errors();
+    std::string pid = PanePid();
+    ASSERT_TRUE(MapsAnyLibrary(pid));
+    EXPECT_EQ(WindowAndSoundLibraries(pid), "") << "at the file list";
+    ViewThePicture();
+    std::string mapped = WindowAndSoundLibraries(pid);
+    EXPECT_EQ(mapped.find("libSDL2") != std::string::npos, c.loaded_for_the_tone) << mapped;
+    Tmux("send-keys -t t Escape");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    EXPECT_EQ(Screen().find("ALSA"), std::string::npos) << Screen();
+    Tmux("send-keys -t t Escape");
+    for (int i = 0; i < 100 && fs::exists("/proc/" + pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Errors(), "");
+    Tmux("kill-server");
+  }
+}
+
+}  // namespace

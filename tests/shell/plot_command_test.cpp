@@ -1,0 +1,198 @@
+// A plot from the command line: the plot files byte for byte as the dialog
+// writes them for the same answers, the pen order on standard output, a
+// reduced picture, and every way it can fail, with its status and one line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gif/fit_reduction.h"
+#include "plot/plot_scene.h"
+#include "support/binary_run.h"
+#include "support/gif_builder.h"
+#include "support/program_test.h"
+
+namespace rastron::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of a directory but the pictures, by name.
+std::map<std::string, std::string> PlotFilesIn(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".GIF") && name[0] != '.') files[name] = Slurp(entry.path());
+  }
+  return files;
+}
+
+const std::string kSunset = std::string(RASTRON_SOURCE_DIR) + "/samples/SUNSET.GIF";
+
+class PlotCommandTest : public ProgramTest {
+ protected:
+  // Runs the binary in directory with the settings (NAME=value words) and
+  // arguments given; no display or terminal is there to be opened.
+  Outcome Run(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& settings = "") {
+    std::string command = "cd '" + directory.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FREE_MEMORY " +
+                          "-u RASTRON_FIT RASTRON_FRONTEND=window " + settings + " " + RASTRON_BINARY;
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " < /dev/null > .out 2> .err";
+    Outcome outcome;
+    const int raw = std::system(command.c_str());
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = Slurp(directory / ".out");
+    outcome.err = Slurp(directory / ".err");
+    fs::remove(directory / ".out");
+    fs::remove(directory / ".err");
+    return outcome;
+  }
+
+  fs::path Subdirectory(const std::string& name) const {
+    fs::create_directories(directory_ / name);
+    return directory_ / name;
+  }
+
+  // The files and the pen order the D key's dialog gives for these answers,
+  // the picture the only file of the list.
+  std::map<std::string, std::string> DialogPlot(const std::vector<std::uint8_t>& gif, int pens, int mode,
+                                                std::string& pen_order) {
+    const fs::path dialog = Subdirectory("dialog");
+    std::ofstream(dialog / "PICTURE.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+    fs::current_path(dialog);
+    RunWithKeys("\r D" + DialogKeys(pens, mode, 6, 0, false));
+    fs::current_path(directory_);
+    pen_order = Row(13);
+    auto files = PlotFilesIn(dialog);
+    fs::remove_all(dialog);
+    return files;
+  }
+};
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  const std::string text = Slurp(path);
+  return {text.begin(), text.end()};
+}
+
+// A 640 by 480 picture in stripes of the eight colours that --fit reduces.
+std::vector<std::uint8_t> LargeStripes() {
+  GifPicture picture;
+  picture.width = 640;
+  picture.height = 480;
+  picture.bits_per_pixel = 3;
+  picture.colours = {0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 255, 255, 0, 255, 255, 255};
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) picture.pixels.push_back(static_cast<std::uint8_t>((x / 24 + y / 17) % 8));
+  }
+  return BuildGif(picture);
+}
+
+TEST_F(PlotCommandTest, ThePlotFilesAreTheDialogsForTheSameAnswers) {
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> gif;
+    int pens, mode;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> kCases = {
+      {"defaults", FileBytes(kSunset), 6, 0, {}},
+      {"three pens, double stroke", FileBytes(kSunset), 3, 1, {"--pens", "3", "--mode", "1"}},
+      {"one pen, half page", FileBytes(kSunset), 1, 2, {"--pens=1", "--mode=2"}},
+      {"eight pens, quarter page", FileBytes(kSunset), 8, 3, {"--mode", "3", "--pens", "8"}},
+      {"a reduced picture", LargeStripes(), 2, 0, {"--fit", "--pens", "2"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const bool fit = std::find(c.options.begin(), c.options.end(), "--fit") != c.options.end();
+    FitLargePictures = fit;
+    std::string dialog_pen_order;
+    const auto dialog_files = DialogPlot(c.gif, c.pens, c.mode, dialog_pen_order);
+    FitLargePictures = false;
+    ASSERT_FALSE(dialog_files.empty());
+
+    const fs::path pictures = Subdirectory("pictures");
+    std::ofstream(pictures / "PICTURE.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.gif.data()), static_cast<std::streamsize>(c.gif.size()));
+    std::vector<std::string> arguments = {"--plot", "pictures/PICTURE.GIF"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Outcome outcome = Run(directory_, arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    // The files are written beside the picture, as the dialog writes them in
+    // the picture's directory; the pen order is the box's text.
+    EXPECT_EQ(PlotFilesIn(pictures), dialog_files);
+    EXPECT_NE(dialog_pen_order.find(outcome.out.substr(0, outcome.out.size() - 1)), std::string::npos)
+        << outcome.out << " not in " << dialog_pen_order;
+    EXPECT_TRUE(outcome.out.starts_with(" Pen Order >>> ■"));
+    EXPECT_TRUE(outcome.out.ends_with(" \n"));
+    fs::remove_all(pictures);
+  }
+}
+
+TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  std::ofstream(directory_ / "LARGE.GIF", std::ios::binary) << Slurp("/dev/null");
+  {
+    const auto large = LargeStripes();
+    std::ofstream(directory_ / "LARGE.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(large.data()), static_cast<std::streamsize>(large.size()));
+  }
+  std::ofstream(directory_ / "TEXT.GIF") << "hello, this is no picture";
+  const std::string sunset = Slurp(kSunset);
+  std::ofstream(directory_ / "CUT.GIF", std::ios::binary) << sunset.substr(0, sunset.size() / 2);
+  fs::create_directories(directory_ / "taken");
+  std::ofstream(directory_ / "taken" / "SUNSET.GIF", std::ios::binary) << sunset;
+  fs::create_directories(directory_ / "taken" / "SUNSET.RX1");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings;
+    int status;
+    std::string message;  // part of the line on standard error
+  };
+  const Case kCases[] = {
+      {{"--plot", "MISSING.GIF"}, "", 2, "MISSING.GIF: no such file"},
+      {{"--plot", "SUNSET.GIF", "--pens", "9"}, "", 2, "--pens takes the number of pens the plotter holds, 1 to 8"},
+      {{"--plot", "SUNSET.GIF", "--pens", "0"}, "", 2, "--pens takes"},
+      {{"--plot", "SUNSET.GIF", "--mode", "x"}, "", 2, "--mode takes a plot mode, 0 to 3, not 'x'"},
+      {{"--svg"}, "", 2, "--svg goes with --plot FILE"},
+      {{"--plot", "SUNSET.GIF", "SUNSET.GIF"}, "", 2, "--plot takes its picture alone"},
+      {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
+      {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
+      {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
+      {{"--plot", "LARGE.GIF"}, "", 4, "LARGE.GIF: the picture is 640 x 480, larger than 320 x 200; --fit reduces it"},
+      {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
+      {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file SUNSET.RX1"},
+      {{"--plot", "SUNSET.GIF", "--preview", "no/such/place.png"}, "", 5, "cannot write the preview no/such/place.png"},
+      {{"--plot", "SUNSET.GIF"}, "RASTRON_FREE_MEMORY=64000", 6, "too little memory for the screen copy"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments[c.arguments.size() > 1 ? 1 : 0] + " " + c.settings);
+    const Outcome outcome = Run(directory_, c.arguments, c.settings);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("rastron: ")) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+  // RASTRON_FIT=1 does what --fit does.
+  const Outcome fitted = Run(directory_, {"--plot", "LARGE.GIF"}, "RASTRON_FIT=1");
+  EXPECT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_TRUE(fs::exists(directory_ / "LARGE.RX1"));
+}
+
+TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
+  const Outcome outcome = Run(directory_, {"--plot", "\033[2Jx.gif"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err.find('\033'), std::string::npos) << outcome.err;
+}
+
+}  // namespace
+}  // namespace rastron::testing
