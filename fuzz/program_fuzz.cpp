@@ -207,10 +207,9 @@ void PrepareRun(const FuzzInput& input) {
 // ends it.
 void CloseWhatTheRunLeftOpen() {
   rastron::pc::Close(rastron::GifFile);
-  if (rastron::PlotFile.stream != nullptr) {
-    std::fclose(rastron::PlotFile.stream);
-    rastron::PlotFile.stream = nullptr;
-  }
+  // A plot file left open is dropped; what it wrote is cleared with the rest.
+  if (rastron::PlotFile.IsOpen()) ::close(rastron::PlotFile.descriptor);
+  rastron::PlotFile = rastron::pc::TextFile{};
 }
 
 }  // namespace
