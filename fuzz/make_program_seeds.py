@@ -19,7 +19,7 @@ CORPUS = os.path.join(HERE, "corpus")
 
 # Set-up bits.
 NAME_LOWER, NAME_DOTS, NAME_LONG = 1, 2, 3
-LESS_MEMORY, NO_SCREEN_COPY = 1 << 2, 2 << 2
+LESS_MEMORY, NO_SCREEN_COPY, FIT = 1 << 2, 2 << 2, 3 << 2
 NO_VGA = 0x10
 BLOCK_FIRST_PLOT, BLOCK_SECOND_PLOT = 0x20, 0x40
 OPEN_AT_START = 0x80
@@ -90,6 +90,9 @@ SETUP_SCRIPTS = {
     OPEN_AT_START: ["list", "information-escape", "palette"],
 }
 
+# Scripts for the larger pictures reduced to fit the 256-colour screen.
+FIT_SCRIPTS = ["information", "palette", "zoom", "editor", "plot"]
+
 
 def seed(picture, script, setup=0):
     return picture + script + len(script).to_bytes(2, "little") + bytes([setup])
@@ -127,6 +130,8 @@ def main():
         for script_name in names:
             for picture in (checker, sunset):
                 seeds.append(seed(picture, SCRIPTS[script_name], setup))
+    for script_name in FIT_SCRIPTS:
+        seeds.append(seed(all_pictures["MANDEL.GIF"], SCRIPTS[script_name], FIT))
     # A key typed before the picture is ready stops the doubled copy early.
     seeds.append(seed(sunset, ENTER + DOWN + b"Z+-Z" + LEAVE))
     for data in seeds:

@@ -15,7 +15,8 @@
 //   bits 0-1  the GIF file's name: "A.GIF", "a.gif", "A.TWO.DOTS.GIF" or a
 //             name longer than the list's column
 //   bits 2-3  free memory: plenty, too little for the zoom blocks, too little
-//             for the screen copy, plenty
+//             for the screen copy; or plenty with larger pictures reduced to
+//             fit the 256-colour screen, as --fit asks
 //   bit 4     no VGA
 //   bit 5     a directory in the way of the first plot file
 //   bit 6     a directory in the way of the second plot file
@@ -51,6 +52,7 @@
 #include <string>
 #include <string_view>
 
+#include "gif/fit_reduction.h"
 #include "platform/frontends/silent.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -68,8 +70,10 @@ constexpr std::array<std::string_view, 4> kPictureNames{"A.GIF", "a.gif", "A.TWO
 constexpr std::array<std::string_view, 4> kFirstPlotNames{"A.RX1", "a.RX1", "A.TWO.DOTS.RX1",
                                                           "A-NAME-LONGER-THAN-THE-LIST-HAS-ROOM-FOR.RX1"};
 
-// Free memory by the set-up's bits 2 and 3.
+// Free memory by the set-up's bits 2 and 3; the last also reduces larger
+// pictures to fit.
 constexpr std::array<std::int32_t, 4> kFreeMemory{589824, 200000, 64000, 589824};
+constexpr std::size_t kFitChoice = 3;
 
 constexpr std::uint8_t kNoVga = 0x10;
 constexpr std::uint8_t kBlockFirstPlot = 0x20;
@@ -200,6 +204,7 @@ void PrepareRun(const FuzzInput& input) {
   plot_file.back() = '2';
   if ((input.setup & kBlockSecondPlot) && mkdir(plot_file.c_str(), 0755) != 0) Fail("mkdir");
   NextFreeMemory = kFreeMemory[(input.setup >> 2) & 3];
+  rastron::FitLargePictures = ((input.setup >> 2) & 3) == kFitChoice;
   NextStartPicture = (input.setup & kOpenAtStart) ? kPictureNames[name] : std::string_view{};
 }
 
