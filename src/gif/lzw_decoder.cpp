@@ -81,6 +81,8 @@ constexpr std::uint64_t kSameJumpAndFirst = Entry::Links(0xFFFF, 0xFFFF, 0xFFFF,
 constexpr std::uint64_t kSameFirst = Entry::Links(0xFFFF, 0, 0xFFFF, 0);
 // The code table, codes 0 to 4095.
 std::array<Entry, kTableSize> Table{};
+// Whether Table may differ from its initial state: only a decoding writes it.
+bool TableUsed = false;
 
 // The Clear and End codes: 2 to the power MinCodeSize, and one more.
 std::uint16_t ClearCode = 0;
@@ -427,6 +429,7 @@ void BeginRaster() {
 void DecodeRaster() {
   if (EndOfData) return;
   BeginRasterInput(BlockLength);
+  TableUsed = true;
   ResetRoots();
   Decoding d;
   std::span<const std::uint8_t> data = GatherRasterBytes(GatheredRasterBytes().data());
@@ -441,7 +444,10 @@ void DecodeRaster() {
 
 void ResetLzwState() {
   MinCodeSize = 0;
-  Table.fill({});
+  // A run's start finds the table as the program was loaded: touching its
+  // pages would cost more than the rest of the reset.
+  if (TableUsed) Table.fill({});
+  TableUsed = false;
   ClearCode = EndCode = 0;
   BlockLength = 0;
   EndOfData = false;
