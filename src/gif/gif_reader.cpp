@@ -188,6 +188,16 @@ void WriteReducedRow() {
   WriteSpaces(21);
 }
 
+// The digits of a size beyond the three its field holds.
+int ExtraDigits(int size) {
+  int digits = 1;
+  for (int rest = size; rest >= 10; rest /= 10) ++digits;
+  return std::max(digits - 3, 0);
+}
+
+// Row 4: the picture's own size. A picture too large for the screen's three
+// digit fields pushes the frame's side out of the row; when it is reduced to
+// fit, the padding gives way instead, so that its frame stays whole.
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
@@ -203,7 +213,7 @@ void DrawSizeRows() {
   pc::WriteText(" in ");
   pc::WriteNumber(ColorCount, 3);
   pc::WriteText(" colors");
-  WriteSpaces(22);
+  WriteSpaces(22 - (PictureReduced ? ExtraDigits(ImageWidth) + ExtraDigits(ImageHeight) : 0));
   pc::WriteText(BoxSide);
   pc::WriteText(BoxBottomLine);
 }

@@ -166,7 +166,16 @@ TEST_F(FitReductionTest, TheInformationScreenGivesTheRealSizeAndTheReducedOne) {
   // A reduced picture is shown in the 256-colour mode, with its quick zoom.
   EXPECT_NE(Row(18).find("QUICK ZOOM ENABLED"), std::string::npos);
 
+  // Sizes of four digits take their room from the padding: the frame holds.
+  WriteFile(kPictureFile, BuildInterlacedGif(PositionPicture(1920, 1080, false)));
+  RunWithKeys("\r");
+  EXPECT_EQ(Row(4), "║                   Image Size is 1920 x 1080 in 256 colors                    ║");
+  std::string bottom = "╚";
+  for (int column = 2; column < 80; ++column) bottom += "═";
+  EXPECT_EQ(Row(5), bottom + "╝");
+
   // Without the option the row stays blank and the picture has 16 colours.
+  WriteFile(kPictureFile, BuildInterlacedGif(PositionPicture(960, 540, false)));
   FitLargePictures = false;
   RunWithKeys("\r");
   EXPECT_EQ(Row(3), "║" + std::string(78, ' ') + "║");
