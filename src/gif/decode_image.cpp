@@ -59,6 +59,17 @@ void DrawRowPiece(std::span<const std::uint8_t> piece) {
   }
 }
 
+// Moves the cursor count pixels on along its row, to the next row of the
+// pass at the row's end.
+void MoveCursor(std::size_t count) {
+  CurX += static_cast<int>(count);
+  if (CurX >= ImageWidth) {
+    CurX = 0;
+    CurY += RowStep;
+    if (CurY >= ImageHeight) StartNextPass();
+  }
+}
+
 }  // namespace
 
 void DecodeImage() {
@@ -103,12 +114,23 @@ void PlacePixels(std::span<const std::uint8_t> colours) {
     std::size_t count = std::min(colours.size(), static_cast<std::size_t>(ImageWidth - CurX));
     DrawRowPiece(colours.first(count));
     colours = colours.subspan(count);
-    CurX += static_cast<int>(count);
-    if (CurX >= ImageWidth) {
-      CurX = 0;
-      CurY += RowStep;
-      if (CurY >= ImageHeight) StartNextPass();
-    }
+    MoveCursor(count);
+  }
+}
+
+std::size_t UnseenPixelsAhead() {
+  // Past the last pass of an interlaced image the cursor no longer moves down.
+  if (PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows) return 0;
+  auto rows = static_cast<std::size_t>((ImageHeight - 1 - CurY) / RowStep + 1);
+  return rows * static_cast<std::size_t>(ImageWidth) - static_cast<std::size_t>(CurX);
+}
+
+void SkipPixels(std::size_t count) {
+  if (ImageWidth <= 0 || ImageHeight <= 0) return;
+  while (count > 0) {
+    std::size_t piece = std::min(count, static_cast<std::size_t>(ImageWidth - CurX));
+    count -= piece;
+    MoveCursor(piece);
   }
 }
 

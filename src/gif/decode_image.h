@@ -1,6 +1,7 @@
 // Setting up the picture's graphics mode and placing its decoded pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,13 @@ void SetUpGraphics();
 // Writes colours at the pixel cursor in stream order and moves the cursor on:
 // the design's PlacePixel, taking a row piece at a time rather than a pixel.
 void PlacePixels(std::span<const std::uint8_t> colours);
+// How many pixels from the cursor on no screen row shows: the rest of the
+// current pass once the cursor is below the screen (0 for a reduced
+// picture). Their colours need not be written out at all.
+std::size_t UnseenPixelsAhead();
+// Moves the pixel cursor on as PlacePixels would for count pixels, drawing
+// nothing.
+void SkipPixels(std::size_t count);
 
 void ResetDecodeState();
 

@@ -11,6 +11,10 @@
 // Once the table holds its last entry, an encoder may go on sending codes
 // and send its Clear code later, or never: the codes then stay 12 bits wide,
 // each is the string of its entry, and no entry is made until a Clear code.
+//
+// Below the screen, where no row of the rest of the pass is shown, the
+// strings are only counted: the table needs their first colours, not the
+// colours written out.
 #include "gif/lzw_decoder.h"
 
 #include <array>
@@ -81,6 +85,8 @@ constexpr std::uint64_t kSameJumpAndFirst = Entry::Links(0xFFFF, 0xFFFF, 0xFFFF,
 constexpr std::uint64_t kSameFirst = Entry::Links(0xFFFF, 0, 0xFFFF, 0);
 // The code table, codes 0 to 4095.
 std::array<Entry, kTableSize> Table{};
+// Whether Table may differ from its initial state: only a decoding writes it.
+bool TableUsed = false;
 
 // The Clear and End codes: 2 to the power MinCodeSize, and one more.
 std::uint16_t ClearCode = 0;
@@ -124,6 +130,9 @@ struct Decoding {
   // and the string of the code before it is known and below the next entry.
   bool plain = false;
   bool finished = false;
+  // No screen row shows the colours staged until the next flush: they are
+  // counted, not written.
+  bool unseen = false;
 };
 
 void Store8(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, 8); }
@@ -303,9 +312,18 @@ void EndOfRasterData() {
   EndOfData = true;
 }
 
-std::uint8_t* FlushStage(std::uint8_t* out) {
-  PlacePixels(std::span<const std::uint8_t>(Stage.data(), static_cast<std::size_t>(out - Stage.data())));
-  return Stage.data();
+// Hands the staged colours on, placed or only counted, and looks whether
+// the screen shows any of the next stage full (which never holds more than
+// kStageSize colours).
+void FlushStage(Decoding& d) {
+  auto count = static_cast<std::size_t>(d.out - Stage.data());
+  if (d.unseen) {
+    SkipPixels(count);
+  } else {
+    PlacePixels(std::span<const std::uint8_t>(Stage.data(), count));
+  }
+  d.out = Stage.data();
+  d.unseen = UnseenPixelsAhead() >= kStageSize;
 }
 
 // The next entry is made from a known string below it.
@@ -324,7 +342,7 @@ void GrowCodes(Decoding& d) {
 
 // Decodes one code of any kind; false once the raster has ended.
 bool DecodeOneCode(Decoding& d) {
-  if (d.out >= Stage.data() + kStageLimit) d.out = FlushStage(d.out);
+  if (d.out >= Stage.data() + kStageLimit) FlushStage(d);
   if (!HaveCode(d.bits, d.code_size)) {
     EndOfRasterData();
     return false;
@@ -343,9 +361,10 @@ bool DecodeOneCode(Decoding& d) {
 // state held in registers: while the code before is known, each making the
 // next entry, or once the table is full (kTableFull), making none. Stops
 // before any other code, when the bits run low near the end of the gathered
-// bytes, and when the stage is full.
+// bytes, and when the stage is full. Colours no screen row shows (kUnseen)
+// are only counted.
 // Kept out of line so that its state gets the registers to itself.
-template <bool kTableFull>
+template <bool kTableFull, bool kUnseen>
 [[gnu::noinline]] void DecodePlainCodes(Decoding& d) {
   const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
   std::uint64_t buffer = d.bits.buffer;
@@ -377,11 +396,13 @@ template <bool kTableFull>
       links = Table[code].links;
     }
     std::size_t length = Entry::LengthOf(links);
-    // The new entry lies above the code's, or is the code's own entry just
-    // made, so the tail is read only now.
-    std::uint8_t* tail_at = out + ((length - 1) & ~std::size_t{7});
-    Store8(tail_at, Table[code].tail);
-    if (tail_at != out) WriteHead(out, tail_at, Entry::JumpOf(links));
+    if constexpr (!kUnseen) {
+      // The new entry lies above the code's, or is the code's own entry just
+      // made, so the tail is read only now.
+      std::uint8_t* tail_at = out + ((length - 1) & ~std::size_t{7});
+      Store8(tail_at, Table[code].tail);
+      if (tail_at != out) WriteHead(out, tail_at, Entry::JumpOf(links));
+    }
     out += length;
     old_code = code;
     buffer >>= code_size;
@@ -405,14 +426,14 @@ void RunDecoder(Decoding& d) {
   CheckPlain(d);
   for (;;) {
     if (TableFull(d)) {
-      DecodePlainCodes<true>(d);
+      d.unseen ? DecodePlainCodes<true, true>(d) : DecodePlainCodes<true, false>(d);
     } else if (d.plain) {
-      DecodePlainCodes<false>(d);
+      d.unseen ? DecodePlainCodes<false, true>(d) : DecodePlainCodes<false, false>(d);
       if (d.table_top == d.max_code) GrowCodes(d);
     }
     if (!DecodeOneCode(d)) break;
   }
-  FlushStage(d.out);
+  FlushStage(d);
 }
 
 }  // namespace
@@ -427,6 +448,7 @@ void BeginRaster() {
 void DecodeRaster() {
   if (EndOfData) return;
   BeginRasterInput(BlockLength);
+  TableUsed = true;
   ResetRoots();
   Decoding d;
   std::span<const std::uint8_t> data = GatherRasterBytes(GatheredRasterBytes().data());
@@ -441,7 +463,10 @@ void DecodeRaster() {
 
 void ResetLzwState() {
   MinCodeSize = 0;
-  Table.fill({});
+  // A run's start finds the table as the program was loaded: touching its
+  // pages would cost more than the rest of the reset.
+  if (TableUsed) Table.fill({});
+  TableUsed = false;
   ClearCode = EndCode = 0;
   BlockLength = 0;
   EndOfData = false;

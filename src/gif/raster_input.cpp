@@ -22,6 +22,8 @@ constexpr std::size_t kGatherSize = 32768;
 
 // The data of whole sub-blocks, from DataAt to DataEnd not yet used.
 std::array<std::uint8_t, kGatherSize> DataBytes{};
+// Whether DataBytes may hold anything but zeros: only gathering writes it.
+bool DataUsed = false;
 std::size_t DataAt = 0;
 std::size_t DataEnd = 0;
 // Length of the sub-block to gather next.
@@ -56,6 +58,7 @@ void BeginRasterInput(int first_block_length) {
 }
 
 std::span<const std::uint8_t> GatherRasterBytes(const std::uint8_t* unread) {
+  DataUsed = true;
   DataAt = static_cast<std::size_t>(unread - DataBytes.data());
   std::size_t left = DataEnd - DataAt;
   std::memmove(DataBytes.data(), DataBytes.data() + DataAt, left);
@@ -73,7 +76,9 @@ RasterEnd RasterInputEnd() { return GatherEnd; }
 
 void ResetRasterInput() {
   BeginRasterInput(0);
-  DataBytes.fill(0);
+  // Untouched, as at a run's start, the bytes are still zero.
+  if (DataUsed) DataBytes.fill(0);
+  DataUsed = false;
 }
 
 }  // namespace rastron

@@ -1,6 +1,6 @@
 // Pixel placement: the row order of plain and interlaced pictures, short
 // interlaced pictures, the top-left placement, pixels beyond the image, the
-// graph mode and the 16-colour screen.
+// graph mode and the 16-colour screen, rows below the screen.
 #include "gif/decode_image.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,44 @@ TEST_F(DecodeImageTest, PixelsBeyondTheImageStartAgainAtTheTop) {
   picture.pixels = {1, 1, 1, 1, 2, 3};
   ShownArea shown = Show(picture);
   EXPECT_EQ(shown.pixels, (std::vector<std::uint8_t>{2, 3, 1, 1}));
+}
+
+// Rows below the screen are decoded without being drawn; the rows of the
+// later passes and the pixels beyond the image still land where they belong.
+TEST_F(DecodeImageTest, RowsBelowTheScreenAreSkippedAndLaterPixelsStillLandInPlace) {
+  // Over a hundred thousand pixels below the screen in every pass.
+  constexpr int kWidth = 300;
+  constexpr int kHeight = 3000;
+  auto colour = [](int x, int y) { return static_cast<std::uint8_t>((y * 5 + x / 16) & 255); };
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    GifPicture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.bits_per_pixel = 8;
+    picture.interlaced = interlaced;
+    std::vector<int> stream_rows;
+    for (int first : interlaced ? std::vector<int>{0, 4, 2, 1} : std::vector<int>{0}) {
+      int step = !interlaced ? 1 : first == 0 ? 8 : first * 2;
+      for (int y = first; y < kHeight; y += step) stream_rows.push_back(y);
+    }
+    for (int y : stream_rows) {
+      for (int x = 0; x < kWidth; ++x) picture.pixels.push_back(colour(x, y));
+    }
+    // Two rows more than the image: a plain picture starts again at the top.
+    if (!interlaced) picture.pixels.insert(picture.pixels.end(), 2 * kWidth, 255);
+    ShownArea shown = Show(picture);
+    ASSERT_EQ(shown.height, 480);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        int want = (!interlaced && y < 2 ? 255 : colour(x, y)) & 15;
+        int got = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+        if (got != want && wrong++ < 5) ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << got << " not " << want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(DecodeImageTest, LargePicturesUseTheGraphModeOfTheirHeightAndShowTheLowFourBits) {

@@ -29,6 +29,7 @@
 #include "platform/frontends/terminal_query.h"
 #include "platform/frontends/terminal_restore.h"
 #include "platform/frontends/terminal_terminfo.h"
+#include "platform/pc.h"
 #include "platform/render.h"
 
 extern char** environ;
@@ -533,7 +534,8 @@ void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
 // Moves every key that has arrived into the buffer, waiting at most
 // timeout_ms for the first; true when a key came. A terminal that went away
 // without a hang-up signal (the signal caught or ignored above us) ends the
-// program as the signal would have.
+// program as the signal would have (through the program's own Exit, so that
+// its runtime throws the end).
 bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
   bool got_key = false;
   wtimeout(stdscr, timeout_ms);
@@ -541,7 +543,7 @@ bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
     wint_t value = 0;
     int status = wget_wch(stdscr, &value);
     if (status == ERR) {
-      if (TerminalHungUp()) throw ProgramExit{kHangUpStatus, {}};
+      if (TerminalHungUp()) Exit(kHangUpStatus);
       break;
     }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {

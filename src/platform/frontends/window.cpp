@@ -14,6 +14,7 @@
 #include "platform/frontends/sdl_speaker.h"
 #include "platform/frontends/window_keys.h"
 #include "platform/frontends/window_renderer.h"
+#include "platform/pc.h"
 #include "platform/render.h"
 
 namespace rastron::pc {
@@ -185,12 +186,13 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
   }
 }
 
-// One event: true when it typed a key. Closing the window ends the program.
+// One event: true when it typed a key. Closing the window ends the program
+// (through the program's own Exit, so that its runtime throws the end).
 bool WindowFrontend::HandleEvent(const SDL_Event& event, KeyboardBuffer& keys) {
   switch (event.type) {
-    case SDL_QUIT: throw ProgramExit{0, {}, false};
+    case SDL_QUIT: Exit(0);
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0, {}, false};
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(0);
       needs_redraw_ = true;
       return false;
     case SDL_RENDER_TARGETS_RESET:

@@ -490,6 +490,15 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
     colours = ColoursOf(Cells(12));
   }
   ASSERT_EQ(Screen().find("Image Size"), std::string::npos);
+  // The picture is drawn as it is decoded: its colours are taken once they
+  // have stopped changing, so that a frame drawn before the last one does not
+  // count as the file's colours.
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::vector<std::string> later = ColoursOf(Cells(12));
+    if (later == colours) break;
+    colours = later;
+  }
   SendKeys("g");
   std::vector<std::string> grey = colours;
   for (int i = 0; i < 60 && grey == colours; ++i) {
