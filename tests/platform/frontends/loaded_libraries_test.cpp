@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/tmux_session.h"
+
 extern char** environ;
 
 namespace {
@@ -51,18 +53,7 @@ bool MapsAnyLibrary(const std::string& pid) {
   return false;
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-class LoadedLibrariesTest : public ::testing::Test {
+class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::TmuxSession {
  protected:
   void SetUp() override {
     directory_ = fs::temp_directory_path() / ("rastron-libraries-" + std::to_string(getpid()));
@@ -75,10 +66,6 @@ class LoadedLibrariesTest : public ::testing::Test {
     fs::remove_all(directory_);
   }
 
-  std::string Tmux(const std::string& args) {
-    return Shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-  }
-
   // Runs the program in a tmux session with settings, standard error into a
   // file of its own.
   void StartInTmux(const std::string& settings) {
@@ -86,22 +73,6 @@ class LoadedLibrariesTest : public ::testing::Test {
                                          << "TERM=tmux-256color LANG=C.UTF-8 RASTRON_FRONTEND=terminal " << settings
                                          << " exec " << RASTRON_BINARY << " 2> errors\n";
     Tmux("new-session -d -x 80 -y 25 -s t 'sh " + (directory_ / "run.sh").string() + "'");
-  }
-
-  std::string Screen() { return Tmux("capture-pane -p -t t"); }
-
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
-    return false;
-  }
-
-  std::string PanePid() {
-    std::string pid = Tmux("display -p -t t '#{pane_pid}'");
-    return pid.substr(0, pid.find('\n'));
   }
 
   std::string Errors() {
@@ -112,9 +83,9 @@ class LoadedLibrariesTest : public ::testing::Test {
   // Shows the picture: its information screen, then the picture, whose
   // completion the speaker announces.
   void ViewThePicture() {
-    Tmux("send-keys -t t Enter");
+    SendKeys("Enter");
     ASSERT_TRUE(WaitFor("Press any key to view GIF"));
-    Tmux("send-keys -t t Space");
+    SendKeys("Space");
     for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -123,10 +94,9 @@ class LoadedLibrariesTest : public ::testing::Test {
   }
 
   fs::path directory_;
-  std::string socket_;
 };
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+using rastron::testing::HaveTmux;
 
 // The program waiting for a key on standard input (a blocked read of fd 0).
 bool WaitingForInput(pid_t pid) {
@@ -192,10 +162,10 @@ TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsFirstTone) {
     ViewThePicture();
     std::string mapped = WindowAndSoundLibraries(pid);
     EXPECT_EQ(mapped.find("libSDL2") != std::string::npos, c.loaded_for_the_tone) << mapped;
-    Tmux("send-keys -t t Escape");
+    SendKeys("Escape");
     ASSERT_TRUE(WaitFor("Current Directory is"));
     EXPECT_EQ(Screen().find("ALSA"), std::string::npos) << Screen();
-    Tmux("send-keys -t t Escape");
+    SendKeys("Escape");
     for (int i = 0; i < 100 && fs::exists("/proc/" + pid); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Errors(), "");

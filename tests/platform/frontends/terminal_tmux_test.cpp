@@ -19,10 +19,12 @@
 #include "platform/render.h"
 #include "support/gif_builder.h"
 #include "support/shell.h"
+#include "support/tmux_session.h"
 
 namespace rastron::pc {
 namespace {
 
+using testing::HaveTmux;
 using testing::ShellOutput;
 
 // One cell as tmux reports it: the character and its colours, written as
@@ -108,7 +110,7 @@ std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
 }
 
 // A tmux server of the test's own with one session.
-class TerminalTmuxTest : public ::testing::Test {
+class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession {
  protected:
   void SetUp() override {
     socket_ = "rastron-test-" + std::to_string(getpid());
@@ -118,10 +120,6 @@ class TerminalTmuxTest : public ::testing::Test {
   void TearDown() override {
     Tmux("kill-server");
     std::filesystem::remove_all(directory_);
-  }
-
-  std::string Tmux(const std::string& args) {
-    return ShellOutput("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
   // Starts command in a session of columns by rows with TERM=term; when it
@@ -154,7 +152,6 @@ class TerminalTmuxTest : public ::testing::Test {
     return Screen().find("Image Size") == std::string::npos;
   }
 
-  std::string Screen() { return Tmux("capture-pane -p -t t"); }
   std::string ColouredScreen() { return Tmux("capture-pane -p -e -t t"); }
   // The cells of one row (0-based) of the screen.
   std::vector<PaneCell> Cells(int row) {
@@ -166,29 +163,15 @@ class TerminalTmuxTest : public ::testing::Test {
     return cells;
   }
 
-  // Waits until the screen shows text; false after five seconds.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
-    return false;
-  }
-
-  void SendKeys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
-
   // The process the session's shell runs.
   std::string ProgramPid() {
-    std::string shell = Tmux("display -p -t t '#{pane_pid}'");
-    shell.erase(shell.find_last_not_of('\n') + 1);
+    std::string shell = PanePid();
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
     std::string pid;
     children >> pid;
     return pid;
   }
 
-  std::string socket_;
   std::filesystem::path directory_;
 };
 
@@ -202,8 +185,6 @@ bool ProcessIsZombie(const std::string& pid) {
   std::size_t after_name = line.rfind(')');
   return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
 }
-
-bool HaveTmux() { return testing::OnPath("tmux"); }
 
 #define REQUIRE_TMUX() \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
