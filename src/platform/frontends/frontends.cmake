@@ -17,7 +17,8 @@ function(rastron_module target file_name entry_source)
 endfunction()
 
 # The window front-end and the speaker: SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+rastron_require(SDL2_FOUND "SDL2" libsdl2-dev)
 add_library(rastron_sdl_objects OBJECT ${RASTRON_SDL_SOURCES})
 set_target_properties(rastron_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_sdl_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -25,8 +26,10 @@ target_link_libraries(rastron_sdl_objects PUBLIC PkgConfig::SDL2 PNG::PNG ${CMAK
 rastron_module(rastron_sdl rastron-sdl ${PROJECT_SOURCE_DIR}/src/platform/frontends/sdl_module.cpp)
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.
-pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-pkg_check_modules(CHAFA REQUIRED IMPORTED_TARGET chafa)
+pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
+rastron_require(NCURSESW_FOUND "ncursesw" libncurses-dev)
+pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
+rastron_require(CHAFA_FOUND "libchafa" libchafa-dev)
 add_library(rastron_terminal_objects OBJECT ${RASTRON_TERMINAL_SOURCES})
 set_target_properties(rastron_terminal_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_terminal_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
