@@ -25,7 +25,7 @@
 #include "gif/decode_image.h"
 #include "gif/raster_input.h"
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

@@ -13,7 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/display.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 
