@@ -169,6 +169,9 @@ void Close(TextFile& file, std::source_location where = std::source_location::cu
 // as a PNG file made as text files are; false when it cannot be made or the
 // picture not written, and a failed close ends the program with error 101.
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
+// Writes the same PNG data on standard output; false, with errno set, when
+// it cannot be made or written.
+bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 

@@ -3,9 +3,11 @@
 #include "platform/render.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -276,14 +278,35 @@ constexpr std::size_t kLargestPngData = 1188 * 840 * 3 + 840;
 // The PNG file being made, encoded in memory before it is written.
 std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{};
 
-}  // namespace
-
-bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
+// Encodes the picture into PngBytes; its size, 0 when it cannot be.
+std::size_t EncodePng(int width, int height, std::span<const std::uint8_t> rgb) {
   if (width <= 0 || height <= 0 ||
       rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return 0;
+  }
+  return RgbPngInMemory(rgb, width, height, PngBytes);
+}
+
+}  // namespace
+
+bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb) {
+  const std::size_t size = EncodePng(width, height, rgb);
+  if (size == 0) {
+    errno = EINVAL;
     return false;
   }
-  const std::size_t size = RgbPngInMemory(rgb, width, height, PngBytes);
+  std::span<const std::uint8_t> rest = std::span(PngBytes).first(size);
+  while (!rest.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    rest = rest.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
+  const std::size_t size = EncodePng(width, height, rgb);
   if (size == 0) return false;
   // Made and written as every file the program writes, snapshots apart.
   TextFile file;

@@ -12,5 +12,8 @@ constexpr int kPreviewDotsPerMm = 4;
 // the plot's shape and writes it as a PNG file; false when it cannot be
 // written.
 bool WritePlotPreview(std::string_view png_name);
+// Draws the same picture and writes it on standard output; false, with errno
+// set, when it cannot be written.
+bool WritePlotPreviewToStandardOutput();
 
 }  // namespace rastron

@@ -1,7 +1,9 @@
 // A plot made from the command line, without the screen.
 #include "shell/plot_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "gif/decode_image.h"
 #include "gif/fit_reduction.h"
@@ -44,7 +46,7 @@ std::string PictureNamed(std::string_view what) { return ThePlotRequest.picture 
 bool EnterPictureDirectory() {
   const std::string& picture = ThePlotRequest.picture;
   PreviewPath = ThePlotRequest.preview;
-  if (!PreviewPath.empty() && PreviewPath.front() != '/')
+  if (!PreviewPath.empty() && PreviewPath != kStandardOutputName && PreviewPath.front() != '/')
     PreviewPath = std::string(pc::CurrentDirectory()) + "/" + PreviewPath;
   const std::size_t slash = picture.rfind('/');
   FileName = slash == std::string::npos ? picture : picture.substr(slash + 1);
@@ -88,7 +90,11 @@ int WritePlotFromAnswers() {
 int WriteViews() {
   // FileName names the file being written, for a failed write's message.
   FileName = ThePlotRequest.preview;
-  if (!PreviewPath.empty() && !WritePlotPreview(PreviewPath)) {
+  if (PreviewPath == kStandardOutputName) {
+    if (!WritePlotPreviewToStandardOutput()) {
+      return Fail(kPlotNotWritten, std::string("cannot write the preview to standard output: ") + std::strerror(errno));
+    }
+  } else if (!PreviewPath.empty() && !WritePlotPreview(PreviewPath)) {
     return Fail(kPlotNotWritten, "cannot write the preview " + ThePlotRequest.preview);
   }
   if (ThePlotRequest.svg) {
@@ -129,7 +135,10 @@ int RunPlotCommand(const PlotRequest& request) {
   std::string line;
   for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
   line += '\n';
-  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return 1;
+  // Where standard output carries the preview, the pen order is told on
+  // standard error.
+  FILE* told = request.preview == kStandardOutputName ? stderr : stdout;
+  if (std::fputs(line.c_str(), told) < 0 || std::fflush(told) != 0) return 1;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "support/binary_run.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -171,6 +172,14 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
       {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file SUNSET.RX1"},
       {{"--plot", "SUNSET.GIF", "--preview", "no/such/place.png"}, "", 5, "cannot write the preview no/such/place.png"},
+      // A preview's name says it is a PNG file.
+      {{"--plot", "SUNSET.GIF", "--preview", "SUNSET.gif"},
+       "",
+       2,
+       "--preview writes a PNG file, whose name ends in .png, not 'SUNSET.gif'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "plot"}, "", 2, "not 'plot'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "pictures/.png"}, "", 2, "not 'pictures/.png'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "SUNSET.png.RX1"}, "", 2, "not 'SUNSET.png.RX1'"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FREE_MEMORY=64000", 6, "too little memory for the screen copy"},
   };
   for (const Case& c : kCases) {
@@ -186,6 +195,35 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
   const Outcome fitted = Run(directory_, {"--plot", "LARGE.GIF"}, "RASTRON_FIT=1");
   EXPECT_EQ(fitted.status, 0) << fitted.err;
   EXPECT_TRUE(fs::exists(directory_ / "LARGE.RX1"));
+}
+
+// "--preview -" writes the preview on standard output, byte for byte the
+// file a name would get, and tells the pen order on standard error; a
+// terminal is not given PNG data.
+TEST_F(PlotCommandTest, APreviewOnStandardOutputIsThePngFileAndThePenOrderGoesToStandardError) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  const Outcome named = Run(directory_, {"--plot", "SUNSET.GIF", "--mode", "1", "--preview", "Plot.PNG"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::string file = Slurp(directory_ / "Plot.PNG");
+  ASSERT_EQ(file.substr(1, 3), "PNG");
+  const Outcome piped = Run(directory_, {"--plot", "SUNSET.GIF", "--mode", "1", "--preview", "-"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == file) << "standard output holds " << piped.out.size() << " bytes";
+  EXPECT_EQ(piped.err, named.out);
+  EXPECT_FALSE(fs::exists(directory_ / "-"));
+
+  if (!OnPath("script")) GTEST_SKIP() << "no script to give the program a terminal";
+  fs::remove(directory_ / "SUNSET.RX1");
+  const std::string command = "cd '" + directory_.string() + "' && script -qec '" + RASTRON_BINARY +
+                              " --plot SUNSET.GIF --preview -' /dev/null > .terminal";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  const std::string shown = Slurp(directory_ / ".terminal");
+  EXPECT_NE(shown.find("rastron: --preview - writes the PNG to standard output, which is a terminal here"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("PNG\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(directory_ / "SUNSET.RX1"));
 }
 
 TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
