@@ -5,10 +5,11 @@
 
 set(RASTRON_FRONTENDS_DIR ${PROJECT_SOURCE_DIR}/src/platform/frontends)
 
-# In the program: the table and the choice among the front-ends, the modules'
-# loaders, and the headless front-end.
+# In the program: the table and the choice among the front-ends, the terminal
+# a run finds, the modules' loaders, and the headless front-end.
 add_library(rastron_frontends STATIC
   ${RASTRON_FRONTENDS_DIR}/registry.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal_device.cpp
   ${RASTRON_FRONTENDS_DIR}/modules.cpp
   ${RASTRON_FRONTENDS_DIR}/sdl_loader.cpp
   ${RASTRON_FRONTENDS_DIR}/terminal_loader.cpp
