@@ -5,7 +5,7 @@
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "screen/console.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 
