@@ -59,9 +59,9 @@ void DrawPreview() {
 
 }  // namespace
 
-bool WritePlotPreview(std::string_view png_name) {
+bool WritePlotPreview(std::string_view png_name, const pc::Directory& in) {
   DrawPreview();
-  return pc::WritePngFile(png_name, kPreviewWidth, kPreviewHeight, PreviewDots);
+  return pc::WritePngFile(png_name, kPreviewWidth, kPreviewHeight, PreviewDots, in);
 }
 
 bool WritePlotPreviewToStandardOutput() {
