@@ -30,7 +30,7 @@ bool NoTerminal() { return !TerminalAvailable(); }
 // this session when none is asked for.
 struct FrontendEntry {
   std::string_view name;
-  std::unique_ptr<Frontend> (*make)();
+  std::unique_ptr<Frontend> (*make)(std::string& why);
   bool (*suitable)();
 };
 
@@ -48,7 +48,7 @@ bool CanSnapshotInto(std::string_view directory) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-std::unique_ptr<Frontend> MakeHeadlessFrontend() {
+std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string& /*why*/) {
   auto frontend = std::make_unique<HeadlessFrontend>();
   frontend->ScriptFrom(stdin);
   frontend->PrintScreenAtEnd(true);
@@ -63,10 +63,8 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
   if (wanted != nullptr && *wanted != '\0') {
     for (const FrontendEntry& entry : kFrontends) {
       if (entry.name != wanted) continue;
-      auto frontend = entry.make();
-      if (frontend == nullptr) {
-        why = std::string("the ") + wanted + " front-end is not built in";
-      } else if (!frontend->Open(why)) {
+      auto frontend = entry.make(why);
+      if (frontend != nullptr && !frontend->Open(why)) {
         frontend.reset();
       }
       return frontend;
@@ -77,8 +75,8 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
   why = "no front-end suits this session";
   for (const FrontendEntry& entry : kFrontends) {
     if (!entry.suitable()) continue;
-    auto frontend = entry.make();
     std::string failure;
+    auto frontend = entry.make(failure);
     if (frontend != nullptr && frontend->Open(failure)) return frontend;
     if (!failure.empty()) why = failure;
   }
