@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ constexpr std::array<std::string_view, 3> kFrontendNames{"window", "terminal", "
 constexpr std::array<std::string_view, 4> kGraphicsNames{"kitty", "sixel", "iterm2", "symbols"};
 // RASTRON_SOUND: the speaker sounds (on, as without it) or is mute (off).
 constexpr std::array<std::string_view, 2> kSoundNames{"on", "off"};
+
+// Choices as a list in words: "a, b or c".
+std::string ChoicesText(std::span<const std::string_view> choices);
 
 // Each maker gives its front-end, or nothing, with the reason in why, when
 // its module is missing or will not load.

@@ -48,6 +48,15 @@ bool CanSnapshotInto(std::string_view directory) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+std::string ChoicesText(std::span<const std::string_view> choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
+
 std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string& /*why*/) {
   auto frontend = std::make_unique<HeadlessFrontend>();
   frontend->ScriptFrom(stdin);
@@ -69,7 +78,7 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
       }
       return frontend;
     }
-    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (window, terminal or headless)";
+    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (" + ChoicesText(kFrontendNames) + ")";
     return nullptr;
   }
   why = "no front-end suits this session";
