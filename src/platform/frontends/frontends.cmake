@@ -28,7 +28,8 @@ function(rastron_module target file_name entry_source)
 endfunction()
 
 # The window front-end and the speaker: SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+rastron_require(SDL2_FOUND "SDL2" libsdl2-dev)
 add_library(rastron_sdl_objects OBJECT
   ${RASTRON_FRONTENDS_DIR}/window/window.cpp
   ${RASTRON_FRONTENDS_DIR}/window/window_keys.cpp
@@ -40,8 +41,10 @@ target_link_libraries(rastron_sdl_objects PUBLIC PkgConfig::SDL2 PNG::PNG ${CMAK
 rastron_module(rastron_sdl rastron-sdl ${RASTRON_FRONTENDS_DIR}/window/sdl_module.cpp)
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.
-pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-pkg_check_modules(CHAFA REQUIRED IMPORTED_TARGET chafa)
+pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
+rastron_require(NCURSESW_FOUND "ncursesw" libncurses-dev)
+pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
+rastron_require(CHAFA_FOUND "libchafa" libchafa-dev)
 add_library(rastron_terminal_objects OBJECT
   ${RASTRON_FRONTENDS_DIR}/terminal/terminal.cpp
   ${RASTRON_FRONTENDS_DIR}/terminal/terminal_colours.cpp
