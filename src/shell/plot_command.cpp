@@ -78,6 +78,7 @@ int LoadPicture() {
 // The plot files, as the dialog's plot writes them for the same answers.
 int WritePlotFromAnswers() {
   AnswerPlotSetup(ThePlotRequest.pens, ThePlotRequest.mode);
+  if (ThePlotRequest.order) PlotOrder = *ThePlotRequest.order;
   ReduceToEightColors(false);
   SvgName = FileName;
   if (!MatchPens() || !WritePlotFiles()) return Fail(kPlotNotWritten, "cannot write the plot file " + FileName);
