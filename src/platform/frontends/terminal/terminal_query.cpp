@@ -1,5 +1,5 @@
 // The timed query of the terminal's graphics abilities and its answer.
-#include "platform/frontends/terminal_query.h"
+#include "platform/frontends/terminal/terminal_query.h"
 
 #include <poll.h>
 #include <termios.h>

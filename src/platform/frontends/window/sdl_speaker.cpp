@@ -1,6 +1,6 @@
 // The PC speaker through SDL audio: square waves that begin and end at the
 // moments they are switched, whatever the audio buffer's size.
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 // The mapping of the PC's 16 text colours and 8 backgrounds onto terminal
 // colour pairs.
-#include "platform/frontends/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_colours.h"
 
 #include "platform/render.h"
 
