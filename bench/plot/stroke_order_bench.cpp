@@ -18,13 +18,13 @@
 #include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
 #include "palette/transforms.h"
-#include "platform/frontends/silent.h"
+#include "platform/frontends/headless/silent.h"
 #include "platform/machine.h"
 #include "plot/plot.h"
 #include "plot/plot_page.h"
 #include "screen/display.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 
