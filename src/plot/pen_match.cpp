@@ -1,5 +1,7 @@
 // Pen matching and plot file set-up: the names of the plot files, the HP-GL
 // set-up line and the table of which colours each pen draws.
+#include <algorithm>
+
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "screen/console.h"
@@ -98,6 +100,19 @@ bool MatchPens() {
   pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
   BuildPenMatch();
   return true;
+}
+
+int PlotFilesNeeded() {
+  int used = 0;
+  for (const RgbTriple& pen_colour : PenColors) {
+    for (int c = 0; c < ColorCount; ++c) {
+      if (Palette[static_cast<std::size_t>(c)] == pen_colour) {
+        ++used;
+        break;
+      }
+    }
+  }
+  return std::max(1, (used + PenCount - 1) / PenCount);
 }
 
 bool PenUsed(std::uint8_t pen) {

@@ -120,6 +120,9 @@ void AnswerPlotSetup(int pens, int mode);
 bool MatchPens();
 // Tells, for a while, that the plot file FileName cannot be created.
 void ShowPlotFileError();
+// How many plot files the plot of the reduced palette takes, one for each
+// load of PenCount pens, before any is written.
+int PlotFilesNeeded();
 // Whether the plot draws with pen: some colour of the picture's palette is
 // drawn with it (and, with SkipEmptyPens, some pixel of the plotted area).
 bool PenUsed(std::uint8_t pen);
