@@ -85,6 +85,8 @@ bool EnterPictureDirectory() {
   return pc::ChangeDirectory(slash == 0 ? "/" : picture.substr(0, slash)) == pc::kDosOk;
 }
 
+int FailEndedEarly() { return Fail(kPictureUnreadable, PictureNamed("the file ends before its picture does")); }
+
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // Opens, reads and decodes the picture into the screen copy, as the main
@@ -92,11 +94,12 @@ std::string SizeText(int width, int height) { return std::to_string(width) + " x
 int LoadPicture() {
   if (!EnterPictureDirectory() || !OpenGifFile())
     return Fail(kPictureUnreadable, PictureNamed("cannot open the picture"));
-  if (!ReadGifHeader()) return Fail(kPictureUnreadable, PictureNamed("not a GIF file"));
+  if (!ReadGifHeader())
+    return FileEndedEarly ? FailEndedEarly() : Fail(kPictureUnreadable, PictureNamed("not a GIF file"));
   ReadColorTable();
-  if (ImageVerdict verdict = ReadImageDescriptor(); verdict != ImageVerdict::Readable) {
-    return Fail(kPictureUnreadable, PictureNamed(RefusalMessage(verdict)));
-  }
+  ImageVerdict verdict = ReadImageDescriptor();
+  if (verdict == ImageVerdict::EndedEarly) return FailEndedEarly();
+  if (verdict != ImageVerdict::Readable) return Fail(kPictureUnreadable, PictureNamed(RefusalMessage(verdict)));
   if (!McgaMode) {
     return Fail(kPictureTooLarge, PictureNamed("the picture is " + SizeText(ImageWidth, ImageHeight) +
                                                ", larger than 320 x 200; --fit reduces it to fit"));
@@ -104,6 +107,8 @@ int LoadPicture() {
   if (!HaveScreenSave) return Fail(kNoScreenCopy, "too little memory for the screen copy a plot is drawn from");
   DecodeImage();
   pc::Close(GifFile);
+  // A plot of part of a picture is no plot of the picture.
+  if (FileEndedEarly) return FailEndedEarly();
   SaveScreen();
   return 0;
 }
@@ -211,8 +216,8 @@ int RunPlotCommand(const PlotRequest& request) {
   pc::SilentFrontend nothing_shown;
   int status = pc::RunOpenedProgram(nothing_shown, PlotCommandMain);
   pc::Close(StartDirectory);
-  if (status == 100 || status == 101) {
-    NoteRunTimeError(status);
+  if (status == 101) {
+    NoteWriteError();
     status = ThePlotOutcome.status;
   }
   if (status != 0) {
@@ -224,13 +229,9 @@ int RunPlotCommand(const PlotRequest& request) {
   return WritePenOrder() ? 0 : 1;
 }
 
-void NoteRunTimeError(int code) {
-  // A read error can come only from the picture, a write error only from the
-  // output being written, whose name FileName holds for a plot file.
-  if (code == 100) {
-    Fail(kPictureUnreadable, PictureNamed("the file ends before its picture does"));
-    return;
-  }
+void NoteWriteError() {
+  // A write error comes only from the output being written, whose name
+  // FileName holds for a plot file.
   const std::string_view leaf = Writing == Output::Svg ? std::string_view(SvgName) : std::string_view(FileName);
   OutputFailed(Writing, leaf, pc::FileFailureReason());
 }
