@@ -342,8 +342,8 @@ std::vector<std::uint8_t> PhotoLike(int width, int height) {
     for (int x = 0; x < width; ++x) {
       double shade = 96 + 60 * std::sin(x / 170.0) * std::cos(y / 230.0) + 50.0 * x / width + 40.0 * y / height;
       int grain = static_cast<int>(random() % 7) - 3;
-      pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(std::clamp(
-          static_cast<int>(shade) + grain, 0, 255));
+      pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint8_t>(std::clamp(static_cast<int>(shade) + grain, 0, 255));
     }
   }
   return pixels;
@@ -367,7 +367,8 @@ std::vector<std::string> MakePictures(const fs::path& directory) {
   for (const Made& m : kPictures) {
     fs::path path = directory / m.name;
     WriteGif(path, m.width, m.height, m.colours,
-             m.flat ? FlatDrawing(m.width, m.height, m.colours, static_cast<unsigned>(m.width)) : PhotoLike(m.width, m.height));
+             m.flat ? FlatDrawing(m.width, m.height, m.colours, static_cast<unsigned>(m.width))
+                    : PhotoLike(m.width, m.height));
     paths.push_back(path.string());
   }
   return paths;

@@ -127,7 +127,8 @@ void PlacePixels(std::span<const std::uint8_t> colours) {
 
 std::size_t UnseenPixelsAhead() {
   // Past the last pass of an interlaced image the cursor no longer moves down.
-  if (!RasterSink.empty() || PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows) return 0;
+  if (!RasterSink.empty() || PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows)
+    return 0;
   auto rows = static_cast<std::size_t>((ImageHeight - 1 - CurY) / RowStep + 1);
   return rows * static_cast<std::size_t>(ImageWidth) - static_cast<std::size_t>(CurX);
 }
