@@ -80,6 +80,9 @@ void AnswerPlotSetup(int pens, int mode);
 bool MatchPens();
 // Tells, for a while, that the plot file FileName cannot be created.
 void ShowPlotFileError();
+// How many plot files the plot of the reduced palette takes, one for each
+// load of PenCount pens, before any is written.
+int PlotFilesNeeded();
 // Whether any colour of the picture's palette is drawn with pen.
 bool PenUsed(std::uint8_t pen);
 // Writes the picture pen by pen into the plot files and shows the pen order,

@@ -43,8 +43,8 @@ extern PlotOutcome ThePlotOutcome;
 // The program for a plot without the screen: makes ThePlotRequest's plot and
 // sets ThePlotOutcome; returns the exit status.
 int PlotCommandMain();
-// The outcome of a run that a run-time error ended with this code.
-void NoteRunTimeError(int code);
+// The outcome of a run that a write error (run-time error 101) ended.
+void NoteWriteError();
 
 // Makes the plot on a PC that shows nothing: the pen order on standard
 // output, or one line on standard error. Returns the exit status.
