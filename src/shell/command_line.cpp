@@ -130,10 +130,22 @@ constexpr std::array<Option, 8> kOptions{{
 struct Setting {
   std::string_view name;
   std::string_view meaning;
+  // What it takes, in words, where it is not one of its choices.
   std::string_view accepts;
   std::span<const std::string_view> choices;
   bool (*valid)(std::string_view value);
 };
+
+// What a setting takes, in words: its choices listed, or the words of its
+// entry.
+std::string AcceptedText(const Setting& setting) {
+  return setting.choices.empty() ? std::string(setting.accepts) : pc::ChoicesText(setting.choices);
+}
+
+bool ValidDirectory(std::string_view value) {
+  std::error_code error;
+  return fs::is_directory(fs::path(value), error);
+}
 
 bool ValidFreeMemory(std::string_view value) {
   std::int32_t bytes = 0;
@@ -144,14 +156,14 @@ bool ValidFreeMemory(std::string_view value) {
 constexpr std::array<std::string_view, 2> kFitChoices{"0", "1"};
 
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 6> kSettings{{
-    {"RASTRON_FIT", "1 reduces pictures as --fit does", "0 or 1", kFitChoices, nullptr},
-    {"RASTRON_FRONTEND", "where the screen is shown", "window, terminal or headless", pc::kFrontendNames, nullptr},
-    {"RASTRON_GRAPHICS", "how a terminal draws pictures", "kitty, sixel, iterm2 or symbols", pc::kGraphicsNames,
-     nullptr},
+constexpr std::array<Setting, 7> kSettings{{
+    {"RASTRON_FIT", "1 reduces pictures as --fit does", {}, kFitChoices, nullptr},
+    {"RASTRON_FRONTEND", "where the screen is shown", {}, pc::kFrontendNames, nullptr},
+    {"RASTRON_GRAPHICS", "how a terminal draws pictures", {}, pc::kGraphicsNames, nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
     {"RASTRON_SNAPSHOT", "headless snapshots", "a directory that can be written", {}, pc::CanSnapshotInto},
-    {"RASTRON_SOUND", "the speaker", "on or off", pc::kSoundNames, nullptr},
+    {"RASTRON_SOUND", "the speaker", {}, pc::kSoundNames, nullptr},
+    {"RASTRON_MODULE_DIR", "where the front-end modules are", "a directory", {}, ValidDirectory},
 }};
 
 bool Accepted(const Setting& setting, std::string_view value) {
@@ -174,7 +186,7 @@ std::optional<int> CheckSettings() {
   for (const Setting& setting : kSettings) {
     const char* value = std::getenv(std::string(setting.name).c_str());
     if (value == nullptr || *value == '\0' || Accepted(setting, value)) continue;
-    return Refuse(std::string(setting.name) + "=" + value + " is not valid: it takes " + std::string(setting.accepts));
+    return Refuse(std::string(setting.name) + "=" + value + " is not valid: it takes " + AcceptedText(setting));
   }
   return std::nullopt;
 }
@@ -319,7 +331,7 @@ std::string UsageText() {
   for (const Setting& setting : kSettings) {
     std::string left = "  " + std::string(setting.name);
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
-    text += left + std::string(setting.meaning) + ": " + std::string(setting.accepts) + "\n";
+    text += left + std::string(setting.meaning) + ": " + AcceptedText(setting) + "\n";
   }
   text += "\nSee rastron(1) for the keys.\n";
   return text;
