@@ -140,6 +140,9 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
       {{"--version", "extra"}, "", "--version takes no other argument, not also 'extra'"},
       {{"--fit", "--version"}, "", "--version takes no other argument, not also '--fit'"},
       {{"-hx"}, "", "unknown option '-hx'"},
+      {{}, "RASTRON_PLOT_ORDER=zigzag", "RASTRON_PLOT_ORDER=zigzag is not valid: it takes rows, serpentine or nearest"},
+      {{"--plot", "A.GIF", "--order", "Rows"}, "", "--order takes rows, serpentine or nearest, not 'Rows'"},
+      {{"--order", "nearest"}, "", "--order goes with --plot FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);
