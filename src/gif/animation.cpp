@@ -44,7 +44,7 @@ void DecodeFrame() {
   LayerPlacing = true;
   DecodeRaster();
   LayerPlacing = false;
-  if (!FinishRasterInput()) pc::RunTimeError(100);
+  FinishRasterInput();
   ComposeFrame();
 }
 
@@ -66,7 +66,7 @@ ImageVerdict PrepareComposition() {
   ComposedPicture = false;
   if (!AnimateFrames && WantedFrame < 0) return ImageVerdict::Readable;
   FrameCount = CountFrames();
-  if (WantedFrame >= FrameCount) return ImageVerdict::NoSuchFrame;
+  if (WantedFrame >= std::max(FrameCount, 1)) return ImageVerdict::NoSuchFrame;
   if (FrameCount < 2) return ImageVerdict::Readable;
   CanvasWidth = std::max(LogicalWidth, Frame.left + Frame.width);
   CanvasHeight = std::max(LogicalHeight, Frame.top + Frame.height);

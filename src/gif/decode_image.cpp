@@ -38,6 +38,8 @@ int ScreenRows = pc::kMcgaHeight;
 // The size of the image the cursor runs over.
 int CursorWidth = 0;
 int CursorHeight = 0;
+// The whole raster the colours go to instead of the screen, if any.
+std::span<std::uint8_t> RasterSink;
 
 // The cursor has left the image at the bottom: on to the next pass, skipping
 // passes that have no rows in a short interlaced image.
@@ -53,6 +55,11 @@ void StartNextPass() {
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
   if (LayerPlacing) {
     PlaceLayerPiece(piece, CurX, CurY);
+    return;
+  }
+  if (!RasterSink.empty()) {
+    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
+    if (at + piece.size() <= RasterSink.size()) std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
     return;
   }
   if (PictureReduced) {
@@ -137,7 +144,8 @@ void PlacePixels(std::span<const std::uint8_t> colours) {
 
 std::size_t UnseenPixelsAhead() {
   // Past the last pass of an interlaced image the cursor no longer moves down.
-  if (PictureReduced || LayerPlacing || CursorWidth <= 0 || CursorHeight <= 0 || RowStep <= 0 || CurY < ScreenRows) {
+  if (!RasterSink.empty() || PictureReduced || LayerPlacing || CursorWidth <= 0 || CursorHeight <= 0 || RowStep <= 0 ||
+      CurY < ScreenRows) {
     return 0;
   }
   auto rows = static_cast<std::size_t>((CursorHeight - 1 - CurY) / RowStep + 1);
@@ -153,7 +161,10 @@ void SkipPixels(std::size_t count) {
   }
 }
 
+void SetRasterSink(std::span<std::uint8_t> raster) { RasterSink = raster; }
+
 void ResetDecodeState() {
+  RasterSink = {};
   CurX = CurY = 0;
   RowStep = 1;
   Pass = 0;

@@ -69,8 +69,17 @@ unsigned Word(int at) {
   return ReadBuffer[static_cast<std::size_t>(at)] | (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8);
 }
 
+// Reads bytes.size() bytes; where the file ends first, the bytes not there
+// are zeros and FileEndedEarly is set.
+void ReadBytes(std::span<std::uint8_t> bytes) {
+  std::size_t got = pc::ReadUpTo(GifFile, bytes);
+  if (got == bytes.size()) return;
+  std::ranges::fill(bytes.subspan(got), std::uint8_t{0});
+  FileEndedEarly = true;
+}
+
 std::uint8_t ReadByte() {
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(1));
+  ReadBytes(std::span(ReadBuffer).first(1));
   return ReadBuffer[0];
 }
 
@@ -120,7 +129,7 @@ void ReadTable(std::uint8_t size_bits) {
   RestorePaletteBeforeTables();
   ColorCount = static_cast<std::int16_t>(1 << ((size_bits & kTableSizeBits) + 1));
   auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(ColorCount) * 3);
-  pc::ReadExact(GifFile, bytes);
+  ReadBytes(bytes);
   for (std::size_t i = 0; i < static_cast<std::size_t>(ColorCount); ++i) {
     const std::uint8_t* rgb = &bytes[3 * i];
     Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
@@ -135,7 +144,7 @@ void ReadFrameTable(std::uint8_t size_bits) {
   Frame.own_colours = true;
   Frame.colour_count = 1 << ((size_bits & kTableSizeBits) + 1);
   auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(Frame.colour_count) * 3);
-  pc::ReadExact(GifFile, bytes);
+  ReadBytes(bytes);
   for (std::size_t i = 0; i < static_cast<std::size_t>(Frame.colour_count); ++i) {
     const std::uint8_t* rgb = &bytes[3 * i];
     Frame.colours[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
@@ -181,7 +190,7 @@ void ReadExtension() {
   std::size_t application_length = 0;
   bool first = true;
   for (std::uint8_t length = ReadByte(); length != 0; length = ReadByte(), first = false) {
-    pc::ReadExact(GifFile, std::span(ReadBuffer).first(length));
+    ReadBytes(std::span(ReadBuffer).first(length));
     if (label == kGraphicControlLabel && first) NoteGraphicControl(length);
     if (label == kApplicationLabel && first) {
       application_length = std::min<std::size_t>(length, application.size());
@@ -209,7 +218,7 @@ ImageVerdict FindImage() {
 // The descriptor's fields after its separator into Frame, with its colour
 // table when it has one; false for a size that cannot be shown.
 bool ReadFrameFields(bool own_table_is_picture) {
-  pc::ReadExact(GifFile, std::span(ReadBuffer).subspan(1, 9));
+  ReadBytes(std::span(ReadBuffer).subspan(1, 9));
   unsigned width = Word(5);
   unsigned height = Word(7);
   if (width == 0 || height == 0 || width >= kTooLargeSide || height >= kTooLargeSide) return false;
@@ -291,9 +300,8 @@ int ExtraDigits(int size) {
   return std::max(digits - 3, 0);
 }
 
-// Row 4: the picture's own size. A picture too large for the screen's three
-// digit fields pushes the frame's side out of the row; when it is reduced to
-// fit, the padding gives way instead, so that its frame stays whole.
+// Row 4: the picture's own size. Digits beyond the three of a number's field
+// take their room from the padding, so that the frame stays whole.
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
@@ -309,14 +317,17 @@ void DrawSizeRows() {
   pc::WriteText(" in ");
   pc::WriteNumber(ColorCount, 3);
   pc::WriteText(" colors");
-  WriteSpaces(22 - (PictureReduced ? ExtraDigits(ImageWidth) + ExtraDigits(ImageHeight) : 0));
+  WriteSpaces(22 - ExtraDigits(ImageWidth) - ExtraDigits(ImageHeight));
   pc::WriteText(BoxSide);
   pc::WriteText(BoxBottomLine);
 }
 
 }  // namespace
 
-bool OpenGifFile() { return pc::OpenForReading(GifFile, FileName); }
+bool OpenGifFile() {
+  FileEndedEarly = false;
+  return pc::OpenForReading(GifFile, FileName);
+}
 
 bool ReadGifHeader() {
   pc::SetTextColor(kYellow);
@@ -326,8 +337,16 @@ bool ReadGifHeader() {
   WriteSpaces(33);
   WriteFramedName();
   pc::WriteText(BoxSide);
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(13));
-  if (UpCase(ReadBuffer[0]) != 'G' || UpCase(ReadBuffer[1]) != 'I' || UpCase(ReadBuffer[2]) != 'F') return false;
+  std::size_t got = pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(13));
+  // The signature is judged on the bytes there are; a file too short for
+  // the header but not shown to be something else ends early.
+  for (std::size_t i = 0; i < std::min<std::size_t>(got, 3); ++i) {
+    if (UpCase(ReadBuffer[i]) != "GIF"[i]) return false;
+  }
+  if (got < 13) {
+    FileEndedEarly = true;
+    return false;
+  }
   ColorCount = static_cast<std::int16_t>(1 << ((ReadBuffer[10] & kTableSizeBits) + 1));
   BackgroundIndex = ReadBuffer[11];
   LogicalWidth = static_cast<int>(Word(6));
@@ -352,9 +371,12 @@ void ReadColorTable() {
 }
 
 ImageVerdict ReadImageDescriptor() {
+  if (FileEndedEarly) return ImageVerdict::EndedEarly;
   ImageVerdict verdict = FindImage();
   if (verdict == ImageVerdict::Readable) verdict = ReadDescriptorFields();
   if (verdict == ImageVerdict::Readable) verdict = ReadMinCodeSize();
+  // Whatever the missing bytes seemed to say, the file just ended.
+  if (FileEndedEarly) return ImageVerdict::EndedEarly;
   if (verdict != ImageVerdict::Readable) return verdict;
   McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
   PictureReduced = false;
@@ -464,7 +486,8 @@ std::string_view RefusalMessage(ImageVerdict verdict) {
     case ImageVerdict::BadCodeSize: return "Invalid GIF Code Size";
     case ImageVerdict::BadBlock: return "Invalid GIF Block";
     case ImageVerdict::NoSuchFrame: return "No Such Frame in GIF File";
-    case ImageVerdict::Readable: break;
+    case ImageVerdict::Readable:
+    case ImageVerdict::EndedEarly: break;
   }
   return {};
 }

@@ -16,6 +16,7 @@ enum class ImageVerdict {
   BadCodeSize,  // an LZW minimum code size outside 2 to 11
   BadBlock,     // a block that is neither an image, an extension nor the trailer
   NoSuchFrame,  // the frame asked for is not in the file
+  EndedEarly,   // the file ended before the image's data (FileEndedEarly is set)
 };
 
 // What a frame's graphic control extension asks of it.
@@ -58,11 +59,12 @@ extern int LoopCount;
 // Opens FileName in the current directory as GifFile; false when it cannot.
 bool OpenGifFile();
 // Draws rows 1 and 2 of the information screen and reads the header; false
-// when the signature is not "GIF".
+// when the signature is not "GIF", or with FileEndedEarly set when the file
+// ends inside the header.
 bool ReadGifHeader();
 // Reads the global colour table (or makes the grey default when the file has
 // none) into Palette, appends the marker colours and copies the result into
-// FilePalette.
+// FilePalette; sets FileEndedEarly when the file ends inside it.
 void ReadColorTable();
 // Puts the marker colours after the picture's ColorCount colours in Palette
 // when there is room (red, green, blue, white after one unwritten entry, then
@@ -85,7 +87,8 @@ std::int64_t FirstFramePosition();
 // count from an application extension met on the way.
 int CountFrames();
 
-// The line that tells the user why an image is not shown.
+// The line that tells the user why an image is not shown (the file's early
+// end has a message of its own).
 std::string_view RefusalMessage(ImageVerdict verdict);
 
 // Puts every state item of the GIF reader back to its start value (tests).

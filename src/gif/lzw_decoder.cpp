@@ -293,7 +293,8 @@ void RefillBits(BitSource& bits) {
 }
 
 // Takes the next code into the low bits of the bit buffer; false when the
-// data have run out before it.
+// data have run out before all of its bits. A code that ends with the data's
+// last bit is whole.
 bool HaveCode(BitSource& bits, unsigned code_size) {
   if (bits.count > static_cast<int>(code_size)) return true;
   if (bits.end - bits.at >= 8) {
@@ -301,14 +302,14 @@ bool HaveCode(BitSource& bits, unsigned code_size) {
   } else {
     RefillBits(bits);
   }
-  return bits.count > static_cast<int>(code_size);
+  return bits.count >= static_cast<int>(code_size);
 }
 
-// The data have run out before the next code could be taken whole with a
-// bit to spare: the code is dropped at the terminating block, and a file
-// that ends inside its raster is a read error.
+// The data have run out before the next code could be taken whole: the code
+// is dropped, and the picture ends there as at an End code, whether at the
+// terminating block or where the file ends.
 void EndOfRasterData() {
-  if (RasterInputEnd() == RasterEnd::Truncated) pc::RunTimeError(100);
+  if (RasterInputEnd() == RasterEnd::Truncated) FileEndedEarly = true;
   EndOfData = true;
 }
 
@@ -439,7 +440,11 @@ void RunDecoder(Decoding& d) {
 }  // namespace
 
 void BeginRaster() {
-  pc::ReadExact(GifFile, std::span(&BlockLength, 1));
+  // A file that ends before the first sub-block's length byte has no data.
+  if (pc::ReadUpTo(GifFile, std::span(&BlockLength, 1)) != 1) {
+    BlockLength = 0;
+    FileEndedEarly = true;
+  }
   ClearCode = static_cast<std::uint16_t>(1u << MinCodeSize);
   EndCode = static_cast<std::uint16_t>(ClearCode + 1);
   EndOfData = BlockLength == 0;

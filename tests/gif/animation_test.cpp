@@ -26,15 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The animations and Pillow's frames of them, made once per build tree.
+// The animations and Pillow's frames of them, made for each test that asks
+// in a directory of its own.
+fs::path Animations;
+
 fs::path AnimationDirectory() {
-  static const fs::path directory = [] {
-    fs::path made = fs::path(RASTRON_BINARY).parent_path() / "gif-animations";
-    std::string command = "/usr/bin/python3 " RASTRON_SOURCE_DIR "/tests/gif/make_animations.py " + made.string();
+  if (!fs::exists(Animations / "global_only.gif")) {
+    std::string command = "/usr/bin/python3 " RASTRON_SOURCE_DIR "/tests/gif/make_animations.py " + Animations.string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return made;
-  }();
-  return directory;
+  }
+  return Animations;
 }
 
 std::vector<std::uint8_t> FileBytes(const fs::path& path) {
@@ -144,6 +145,7 @@ class AnimationTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    Animations = directory_ / "animations";
     AnimateFrames = true;
   }
   void TearDown() override {
