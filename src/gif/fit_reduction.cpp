@@ -17,9 +17,10 @@ int ReducedHeight = 0;
 
 namespace {
 
-// The screen is 320 by 200 pixels and shows 4:3: its height is 240 in units
-// of a pixel's width, so a screen pixel is 240 / 200 = 1.2 times as tall.
-constexpr std::int64_t kScreenShapeHeight = 240;
+// The screen is 320 by 200 pixels and shows the monitor's 4:3: its height is
+// 240 in units of a pixel's width, so a screen pixel is 240 / 200 = 1.2 times
+// as tall.
+constexpr std::int64_t kScreenShapeHeight = pc::kMcgaWidth * pc::kMonitorShapeHeight / pc::kMonitorShapeWidth;
 
 // The picture's size as decoded.
 std::int64_t SourceWidth = 1;

@@ -61,6 +61,9 @@ constexpr std::uint8_t kMcgaVideoMode = 0x13;
 constexpr int kMcgaWidth = 320;
 constexpr int kMcgaHeight = 200;
 constexpr int kVideoMemorySize = kMcgaWidth * kMcgaHeight;
+// The monitor shows every mode at its shape, 4 wide by 3 high.
+constexpr int kMonitorShapeWidth = 4;
+constexpr int kMonitorShapeHeight = 3;
 
 // BIOS function 0: sets a video mode; 0x13 clears the framebuffer and puts the
 // colour registers to their defaults, 0x03 clears the text screen.
@@ -71,6 +74,9 @@ void BiosSetCursorShape(std::uint16_t shape);
 // BIOS function 0x10/0x12: loads `count` colour registers from `first`, three
 // 6-bit components each, from rgb (3 * count bytes).
 void BiosSetColorRegisters(int first, int count, std::span<const std::uint8_t> rgb);
+// A colour register's 6-bit component as an 8-bit one: its bits repeated
+// below it, 0 to 0 and 63 to 255, each less than a step from v * 255 / 63.
+constexpr std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
 // The 64000-byte framebuffer of the 256-colour mode, one index per pixel.
 std::span<std::uint8_t, kVideoMemorySize> VideoMemory();
 

@@ -36,5 +36,7 @@ grep -qx 'MimeType=image/gif;' "$desktop" || fail "desktop entry: MimeType"
 grep -qx 'Icon=rastron' "$desktop" || fail "desktop entry: Icon"
 if command -v desktop-file-validate >/dev/null 2>&1; then desktop-file-validate "$desktop" || fail "desktop entry"; fi
 
-[ "$("$root/bin/rastron" --version)" = "rastron 1.0" ] || fail "the packaged program does not run"
+[ "$("$root/bin/rastron" --version)" = "rastron $(dpkg-deb -f "$deb" Version)" ] || fail "the packaged program does not run"
+zcat "$root/share/man/man1/rastron.1.gz" | grep -q "^\.TH .*\"RASTRON $(dpkg-deb -f "$deb" Version)\"" ||
+  fail "the manual page does not carry the version"
 echo "package passes"
