@@ -68,8 +68,12 @@ std::string_view OutputWhat(Output output) {
   return {};
 }
 
+// Whether the preview goes to standard output rather than into a file.
+bool PreviewToStandardOutput() { return ThePlotRequest.preview == kStandardOutputName; }
+
 // An output's name as seen from the directory the program was started in.
 std::string ShownName(Output output, std::string_view leaf) {
+  if (output == Output::Preview && PreviewToStandardOutput()) return "to standard output";
   const bool output_directory = !OutputDirectory.empty();
   if (output == Output::Preview && (!output_directory || leaf.starts_with('/'))) return ThePlotRequest.preview;
   return (output_directory ? OutputDirectory : PictureDirectory) + std::string(leaf);
@@ -170,7 +174,10 @@ std::vector<PlannedOutput> PlannedOutputs() {
     if (index > 0) MakeNextPlotFileName(name, index);
     outputs.push_back({Output::PlotFile, name, {}});
   }
-  if (!ThePlotRequest.preview.empty()) outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  // Standard output is no file to check or replace.
+  if (!ThePlotRequest.preview.empty() && !PreviewToStandardOutput()) {
+    outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  }
   if (ThePlotRequest.svg) outputs.push_back({Output::Svg, SvgName, {}});
   return outputs;
 }
@@ -220,7 +227,10 @@ int WritePlotFromAnswers() {
 
 int WriteViews() {
   Writing = Output::Preview;
-  if (!ThePlotRequest.preview.empty() && !WritePlotPreview(ThePlotRequest.preview, DirectoryOf(Output::Preview))) {
+  if (PreviewToStandardOutput()) {
+    if (!WritePlotPreviewToStandardOutput()) return OutputFailed(Output::Preview, {}, pc::FileFailureReason());
+  } else if (!ThePlotRequest.preview.empty() &&
+             !WritePlotPreview(ThePlotRequest.preview, DirectoryOf(Output::Preview))) {
     return OutputFailed(Output::Preview, ThePlotRequest.preview, pc::FileFailureReason());
   }
   Writing = Output::Svg;
@@ -243,16 +253,19 @@ std::string PlotReportOfRun() {
   return ThePlotRequest.report == PlotRequest::Report::Json ? PlotReportJson(facts) : PlotReportText(facts);
 }
 
-// Writes the pen order's line, and the report when asked, on standard output; false, with the message,
-// when it cannot be written.
+// Writes the pen order's line, and the report when asked, on standard output,
+// or on standard error where standard output carries the preview; false, with
+// the message, when it cannot be written.
 bool WritePenOrder() {
   std::string line;
   if (ThePlotRequest.report != PlotRequest::Report::Json) line = PenOrderUtf8() + "\n";
   if (ThePlotRequest.report != PlotRequest::Report::None) line += PlotReportOfRun();
+  FILE* told = PreviewToStandardOutput() ? stderr : stdout;
   errno = 0;
-  if (std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  if (std::fputs(line.c_str(), told) >= 0 && std::fflush(told) == 0) return true;
   const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "rastron: cannot write the pen order to standard output: %s\n", std::strerror(error));
+  std::fprintf(stderr, "rastron: cannot write the pen order to standard %s: %s\n", told == stderr ? "error" : "output",
+               std::strerror(error));
   return false;
 }
 
