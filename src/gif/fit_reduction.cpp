@@ -93,6 +93,18 @@ void PlaceReducedPiece(std::span<const std::uint8_t> piece, int x, int y, std::s
   }
 }
 
+int ReducedRowOf(int y) { return ScreenRowFor(y); }
+
+ColumnSpan ReducedColumnsOf(int x0, int x1) {
+  auto begin = SourceColumn.begin();
+  auto end = begin + ReducedWidth;
+  auto first = std::lower_bound(begin, end, x0);
+  auto last = std::lower_bound(first, end, x1);
+  return {static_cast<int>(first - begin), static_cast<int>(last - begin)};
+}
+
+int SampledColumn(int sx) { return SourceColumn[static_cast<std::size_t>(sx)]; }
+
 void ResetReductionState() {
   PictureReduced = false;
   ReducedWidth = ReducedHeight = 0;

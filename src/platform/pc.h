@@ -46,6 +46,13 @@ int ReadLine(std::span<char> line);
 void ToneOn(int hertz);
 void ToneOff();
 void Wait(int milliseconds);
+// Milliseconds on the PC's clock since some fixed start.
+std::int64_t Clock();
+// Waits until a key code waits in the keyboard buffer or the clock reaches
+// deadline, whichever comes first, showing the screen meanwhile; true when a
+// key waits. A deadline already passed only looks at the buffer: nothing is
+// shown, so that a late caller can catch up first.
+bool AwaitKey(std::int64_t deadline);
 
 // ---------------------------------------------------------------- video BIOS
 
@@ -198,6 +205,11 @@ void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location w
 // Reads as many bytes as there are, up to bytes.size(); returns the count.
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
+// Where the next byte read comes from, counted from the file's start.
+std::int64_t FilePosition(const File& file);
+// Makes the next read start at position; false when the file cannot be
+// moved there.
+bool SeekFile(File& file, std::int64_t position);
 
 // Begins a new text file to be put under name, in the directory in, when it
 // is closed; false when it cannot be created (the directory may not be
