@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/frontends/quiet_stderr.h"
 #include "platform/frontends/sdl_loader.h"
 
 namespace rastron::pc {
@@ -105,6 +106,8 @@ bool OpenSpeaker() {
   if (Device != 0) return true;
   if (!SoundWanted()) return false;
   QuietAlsa();
+  // The sound servers' clients print their failures themselves.
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontends/quiet_stderr.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/sdl_speaker.h"
 #include "platform/frontends/window_keys.h"
@@ -91,6 +92,10 @@ class WindowFrontend final : public Frontend {
 Image Frame;
 
 bool WindowFrontend::Open(std::string& why) {
+  // What SDL's libraries print on the way (a Wayland client without
+  // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
+  // a failure is told through why.
+  QuietStandardError quiet;
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
