@@ -21,8 +21,14 @@ PREFIX ?= /usr/local
 all: build
 
 # install-missing PACKAGES: installs those of the packages that are missing.
+# Where there is no dpkg-query (not a Debian system) nothing is installed:
+# the build then finds what is there and names what it misses.
 define install-missing
-	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "No dpkg-query: not installing packages; this needs the Debian packages $(strip $(1)) or their like"; \
+	  exit 0; \
+	fi; \
+	missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
@@ -35,25 +41,39 @@ deps-run:
 deps:
 	$(call install-missing,$(PACKAGES))
 
+# configure-with OPTIONS: configures the build. A configuration that fails
+# leaves no cache behind (it may hold what failed, such as a pkg-config that
+# does not run), so that the next make configures afresh.
+define configure-with
+	cmake --preset default -B $(BUILD) $(1) || { \
+	  rm -f $(BUILD)/CMakeCache.txt; \
+	  echo "The configuration failed (above). make run installs the Debian packages that building needs."; \
+	  exit 1; }
+endef
+
+# The build is configured when its cache and its build system are there.
+CONFIGURED = [ -f $(BUILD)/CMakeCache.txt ] && { [ -f $(BUILD)/Makefile ] || [ -f $(BUILD)/build.ninja ]; }
+
 # A first configuration leaves out the tests and benchmarks, whose libraries
 # only make test installs; make test turns them on.
-$(BUILD)/CMakeCache.txt:
-	cmake --preset default -DRASTRON_TESTS=OFF -DRASTRON_BENCH=OFF
-
-configure: $(BUILD)/CMakeCache.txt
+configure:
+	@$(CONFIGURED) || $(call configure-with,-DRASTRON_TESTS=OFF -DRASTRON_BENCH=OFF)
 
 configure-tests: configure
-	@grep -q '^RASTRON_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && grep -q '^RASTRON_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt || \
-	  cmake --preset default -DRASTRON_TESTS=ON -DRASTRON_BENCH=ON
+	@grep -q '^RASTRON_TESTS:[A-Z]*=ON$$' $(BUILD)/CMakeCache.txt && grep -q '^RASTRON_BENCH:[A-Z]*=ON$$' $(BUILD)/CMakeCache.txt || \
+	  $(call configure-with,-DRASTRON_TESTS=ON -DRASTRON_BENCH=ON)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Starts in the current directory; where it holds no GIF file, in samples/.
-run: deps-run build
+# The packages are installed before the build begins, also under make -j.
+run: deps-run
+	@$(MAKE) --no-print-directory build
 	@if ls | grep -qi '\.gif$$'; then ./$(BUILD)/rastron; else cd samples && ../$(BUILD)/rastron; fi
 
-test: deps configure-tests build
+test: deps
+	@$(MAKE) --no-print-directory configure-tests && $(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 install: build

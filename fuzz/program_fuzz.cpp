@@ -53,11 +53,11 @@
 #include <string_view>
 
 #include "gif/fit_reduction.h"
-#include "platform/frontends/silent.h"
+#include "platform/frontends/headless/silent.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

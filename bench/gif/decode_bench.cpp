@@ -19,10 +19,10 @@
 #include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
 #include "gif/lzw_decoder.h"
-#include "platform/frontends/silent.h"
+#include "platform/frontends/headless/silent.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

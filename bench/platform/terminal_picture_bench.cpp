@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontends/terminal_picture.h"
+#include "platform/frontends/terminal/terminal_picture.h"
 #include "platform/render.h"
 
 namespace rastron::pc {

@@ -9,7 +9,7 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 #include "screen/screen_text.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {
@@ -195,9 +195,8 @@ int ExtraDigits(int size) {
   return std::max(digits - 3, 0);
 }
 
-// Row 4: the picture's own size. A picture too large for the screen's three
-// digit fields pushes the frame's side out of the row; when it is reduced to
-// fit, the padding gives way instead, so that its frame stays whole.
+// Row 4: the picture's own size. Digits beyond the three of a number's field
+// take their room from the padding, so that the frame stays whole.
 void DrawSizeRows() {
   pc::SetTextColor(kYellow);
   pc::SetTextBackground(kBlack);
@@ -213,7 +212,7 @@ void DrawSizeRows() {
   pc::WriteText(" in ");
   pc::WriteNumber(ColorCount, 3);
   pc::WriteText(" colors");
-  WriteSpaces(22 - (PictureReduced ? ExtraDigits(ImageWidth) + ExtraDigits(ImageHeight) : 0));
+  WriteSpaces(22 - ExtraDigits(ImageWidth) - ExtraDigits(ImageHeight));
   pc::WriteText(BoxSide);
   pc::WriteText(BoxBottomLine);
 }

@@ -25,7 +25,7 @@
 #include "gif/decode_image.h"
 #include "gif/raster_input.h"
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 
@@ -293,7 +293,8 @@ void RefillBits(BitSource& bits) {
 }
 
 // Takes the next code into the low bits of the bit buffer; false when the
-// data have run out before it.
+// data have run out before all of its bits. A code that ends with the data's
+// last bit is whole.
 bool HaveCode(BitSource& bits, unsigned code_size) {
   if (bits.count > static_cast<int>(code_size)) return true;
   if (bits.end - bits.at >= 8) {
@@ -301,12 +302,12 @@ bool HaveCode(BitSource& bits, unsigned code_size) {
   } else {
     RefillBits(bits);
   }
-  return bits.count > static_cast<int>(code_size);
+  return bits.count >= static_cast<int>(code_size);
 }
 
-// The data have run out before the next code could be taken whole with a
-// bit to spare: the code is dropped at the terminating block, and a file
-// that ends inside its raster is a read error.
+// The data have run out before the next code could be taken whole: the code
+// is dropped at the terminating block, and a file that ends inside its
+// raster is a read error.
 void EndOfRasterData() {
   if (RasterInputEnd() == RasterEnd::Truncated) pc::RunTimeError(100);
   EndOfData = true;

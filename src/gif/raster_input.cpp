@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {

@@ -65,19 +65,21 @@ int DosCodeOf(int error) {
   }
 }
 
-// The DOS attributes of a directory entry: directory, hidden for dot names,
-// read-only where we may not write, archive for plain files.
-std::uint8_t AttributesOf(const dirent& entry) {
-  std::uint8_t attributes = 0;
+// Whether a directory entry is a directory, from the entry's own type where
+// the file system gives it; only an entry of unknown type and a link (which
+// counts as what it leads to) cost a look at the file itself.
+bool IsDirectory(const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type == DT_DIR;
   struct stat info {};
-  bool known = stat(entry.d_name, &info) == 0;
-  if ((known && S_ISDIR(info.st_mode)) || (!known && entry.d_type == DT_DIR)) {
-    attributes |= kDirectoryAttribute;
-  } else {
-    attributes |= 0x20;
-  }
-  if (entry.d_name[0] == '.') attributes |= 0x02;
-  if (known && access(entry.d_name, W_OK) != 0) attributes |= 0x01;
+  return fstatat(dirfd(SearchDirectory), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The DOS attributes of a directory entry: directory, hidden for dot names,
+// archive for the rest. Whether a file may be written is not asked for each
+// entry of a large directory: the opening of a file tells.
+std::uint8_t AttributesOf(const dirent& entry) {
+  std::uint8_t attributes = IsDirectory(entry) ? kDirectoryAttribute : kArchiveAttribute;
+  if (entry.d_name[0] == '.') attributes |= kHiddenAttribute;
   return attributes;
 }
 
@@ -85,7 +87,7 @@ std::uint8_t AttributesOf(const dirent& entry) {
 // for them, as DOS does.
 bool Wanted(std::uint8_t attributes) {
   if ((attributes & kDirectoryAttribute) && !(SearchAttributes & kDirectoryAttribute)) return false;
-  if ((attributes & 0x02) && !(SearchAttributes & 0x02)) return false;
+  if ((attributes & kHiddenAttribute) && !(SearchAttributes & kHiddenAttribute)) return false;
   return true;
 }
 

@@ -193,6 +193,8 @@ struct SearchRec {
 // Every kind of entry: read-only, hidden, system, volume label, directory, archive.
 constexpr std::uint8_t kAnyFile = 0x3F;
 constexpr std::uint8_t kDirectoryAttribute = 0x10;
+constexpr std::uint8_t kHiddenAttribute = 0x02;
+constexpr std::uint8_t kArchiveAttribute = 0x20;
 
 // "*.GIF"-style masks match names in any case.
 int FindFirst(std::string_view mask, std::uint8_t attributes, SearchRec& record);

@@ -5,7 +5,7 @@
 #include "plot/plot.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "screen/console.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

@@ -2,7 +2,7 @@
 #include "screen/console.h"
 
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

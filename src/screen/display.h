@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

@@ -27,14 +27,22 @@ void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   if (i < high) SortRange(list, i, high);
 }
 
+// The entry of the full list that comes last in sort order.
+std::size_t LastInSortOrder(const FileListTable& list) {
+  auto last = std::max_element(list.begin(), list.end(),
+                               [](const ListName& a, const ListName& b) { return NameLess(a.View(), b.View()); });
+  return static_cast<std::size_t>(last - list.begin());
+}
+
 // With the list full, a further name takes the place of the last name in
 // sort order when it comes before it, so that the list ends up holding the
 // first MaxFiles names of the directory in sort order, whatever order the
-// directory gives them in.
-void KeepIfAmongFirst(FileListTable& list, std::string_view name) {
-  auto last = std::max_element(list.begin(), list.end(),
-                               [](const ListName& a, const ListName& b) { return NameLess(a.View(), b.View()); });
-  if (NameLess(name, last->View())) last->Assign(name);
+// directory gives them in. last is the index of that name, kept up to date,
+// so that most names cost one comparison.
+void KeepIfAmongFirst(FileListTable& list, std::size_t& last, std::string_view name) {
+  if (!NameLess(name, list[last].View())) return;
+  list[last].Assign(name);
+  last = LastInSortOrder(list);
 }
 
 }  // namespace
@@ -59,11 +67,13 @@ ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   }
   list[0].Assign(record.Name());
   int count = 1;
+  std::size_t last = 0;
   while (pc::FindNext(record) == pc::kDosOk) {
     if (count < MaxFiles) {
       list[static_cast<std::size_t>(count++)].Assign(record.Name());
+      if (count == MaxFiles) last = LastInSortOrder(list);
     } else {
-      KeepIfAmongFirst(list, record.Name());
+      KeepIfAmongFirst(list, last, record.Name());
     }
   }
   last_index = static_cast<std::uint8_t>(count - 1);

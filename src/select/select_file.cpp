@@ -10,7 +10,7 @@
 #include "screen/console.h"
 #include "screen/screen_text.h"
 #include "select/directory_change.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {

@@ -15,7 +15,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "select/select_file.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "zoom/quick_zoom.h"
 #include "zoom/zoom_view.h"
 

@@ -8,14 +8,14 @@
 #include "gif/gif_reader.h"
 #include "palette/transforms.h"
 #include "platform/cp437.h"
-#include "platform/frontends/silent.h"
+#include "platform/frontends/headless/silent.h"
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "plot/plot_preview.h"
 #include "plot/plot_svg.h"
 #include "screen/display.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

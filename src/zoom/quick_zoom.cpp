@@ -4,7 +4,7 @@
 
 #include "platform/pc.h"
 #include "screen/display.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 

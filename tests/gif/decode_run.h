@@ -8,7 +8,7 @@
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
 #include "platform/machine.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron::testing {
 

@@ -2,6 +2,7 @@
 // rules the program follows, to check the fast decoder's output against.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,7 @@ namespace rastron::testing {
 // What decoding a raster gave.
 struct LiteralResult {
   std::vector<std::uint8_t> stream;  // every colour index, in stream order
-  bool truncated = false;            // the data ended inside a sub-block
+  bool truncated = false;            // the file ended before the terminating block
   long first_full_table = -1;        // stream position where the table first held entry 4095
 };
 
@@ -30,32 +31,43 @@ inline LiteralResult DecodeLiterally(const std::vector<std::uint8_t>& data, std:
   std::uint8_t min_code_size = 0, block_length = 0;
   if (!byte(min_code_size) || !byte(block_length)) return result.truncated = true, result;
   unsigned clear = 1u << min_code_size, end = clear + 1;
+  if (block_length == 0) return result;
+  // The current sub-block: its bytes from block[1] to block[available], the
+  // next one at byte_index; cut when the file ended inside it.
   std::array<std::uint8_t, 256> block{};
+  unsigned byte_index = 1, available = 0;
+  bool cut = false;
   auto read_block = [&]() {
-    if (data.size() - at < block_length) return false;
-    for (unsigned i = 0; i < block_length; ++i) block[i + 1] = data[at++];
+    available = static_cast<unsigned>(std::min<std::size_t>(block_length, data.size() - at));
+    for (unsigned i = 0; i < available; ++i) block[i + 1] = data[at++];
+    cut = available < block_length;
+    byte_index = 1;
+  };
+  read_block();
+  // The next data byte across sub-blocks; false at the terminating block or
+  // where the file ends.
+  auto next_byte = [&](unsigned& b) {
+    while (byte_index > available) {
+      if (cut || !byte(block_length)) return result.truncated = true, false;
+      if (block_length == 0) return false;
+      read_block();
+    }
+    b = block[byte_index++];
     return true;
   };
-  if (block_length == 0) return result;
-  if (!read_block()) return result.truncated = true, result;
-  unsigned byte_index = 1, bit_offset = 0, code_size = 0, max_code = 0, table_top = 0, old_code = 0, first_char = 0;
+  // Codes least significant bit first; a code the data end inside of is dropped.
+  unsigned bits = 0, bit_count = 0, code_size = 0, max_code = 0, table_top = 0, old_code = 0, first_char = 0;
   bool end_of_data = false;
   auto read_code = [&]() -> unsigned {
-    unsigned b = block[byte_index];
-    unsigned code = (b >> bit_offset) & ((1u << code_size) - 1);
-    bit_offset += code_size;
-    while (bit_offset >= 8) {
-      bit_offset -= 8;
-      ++byte_index;
-      if (byte_index > block_length) {
-        if (!byte(block_length)) return result.truncated = true, end_of_data = true, 0;
-        if (block_length == 0) return end_of_data = true, 0;
-        byte_index = 1;
-        if (!read_block()) return result.truncated = true, end_of_data = true, 0;
-      }
-      b = block[byte_index];
-      code += (b & ((1u << bit_offset) - 1)) << (code_size - bit_offset);
+    while (bit_count < code_size) {
+      unsigned b = 0;
+      if (!next_byte(b)) return end_of_data = true, 0;
+      bits |= b << bit_count;
+      bit_count += 8;
     }
+    unsigned code = bits & ((1u << code_size) - 1);
+    bits >>= code_size;
+    bit_count -= code_size;
     return code;
   };
   auto reset = [&]() {

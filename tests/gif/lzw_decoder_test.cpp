@@ -1,6 +1,6 @@
 // The decoder's output stream: code-size growth, Clear and End codes, codes
-// above the table's top, a full table before its Clear code, the dropped
-// last code, broken chains and files that end early, each against the
+// above the table's top, a full table before its Clear code, the last code
+// of a stream without an End code, broken chains and files that end early, each against the
 // step-by-step decoder (and giflib where the stream is valid).
 #include "gif/lzw_decoder.h"
 
@@ -58,8 +58,19 @@ TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
       {"growth from 3 to 4 bits",
        CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {2, 4}, {5, 4}}),
        {1, 2, 3, 2, 0, 0, 0, 0}},
-      // Without an End code the last code ends with the last bit and is dropped.
-      {"last code dropped", CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}), {1, 2, 3, 0, 0, 0, 0, 0}},
+      // Without an End code the last code ends with the data's last bit: it
+      // is whole and shown.
+      {"last code ending with the data",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}),
+       {1, 2, 3, 1, 0, 0, 0, 0}},
+      {"last code ending with the data across sub-blocks",
+       CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}, 1),
+       {1, 2, 3, 1, 0, 0, 0, 0}},
+      // Five-bit codes: after three of them one bit is left, set, which a
+      // code 1 would begin with; it is too short for a code and dropped.
+      {"last code cut short by the data",
+       CodedPicture(8, 1, 4, {{16, 5}, {1, 5}, {2, 5}, {1, 1}}),
+       {1, 2, 0, 0, 0, 0, 0, 0}},
       {"last code kept before an End code",
        CodedPicture(8, 1, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}}),
        {1, 2, 3, 1, 0, 0, 0, 0}},
@@ -72,6 +83,37 @@ TEST_F(LzwDecoderTest, EdgeCasesOfTheCodeStream) {
     std::vector<std::uint8_t> shown = Decode(c.gif);
     EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 8), c.first_pixels);
     EXPECT_EQ(shown, Literally(c.gif));
+  }
+}
+
+// Streams without an End code whose last code ends with the data's last
+// bit, as a conformance suite has them: every reader shows that code's pixel.
+TEST_F(LzwDecoderTest, TheLastCodeOfAStreamWithoutAnEndCodeIsShownAsGiflibShowsIt) {
+  struct Case {
+    const char* name;
+    GifParts gif;
+    std::vector<std::uint8_t> pixels;
+  };
+  const std::vector<Case> kCases = {
+      // Clear and one pixel: two 8-bit codes, two bytes.
+      {"1x1, 8-bit codes", CodedPicture(1, 1, 7, {{128, 8}, {77, 8}}), {77}},
+      // Clear and one pixel: two 4-bit codes in one byte.
+      {"1x1, 4-bit codes", CodedPicture(1, 1, 3, {{8, 4}, {5, 4}}), {5}},
+      // Clear and two pixels: three 8-bit codes.
+      {"2x1, 8-bit codes", CodedPicture(2, 1, 7, {{128, 8}, {3, 8}, {100, 8}}), {3, 100}},
+      // Two pixels without a Clear code: two 4-bit codes in one byte.
+      {"2x1, no Clear code", CodedPicture(2, 1, 3, {{6, 4}, {2, 4}}), {6, 2}},
+      // A string entry last: 1, 2, then entry 10 (1 2), twelve bits in all
+      // after the Clear, the last sub-block one byte long.
+      {"4x1, an entry last", CodedPicture(4, 1, 3, {{8, 4}, {1, 4}, {2, 4}, {10, 4}}, 1), {1, 2, 1, 2}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> shown = Decode(c.gif);
+    EXPECT_EQ(shown, c.pixels);
+    EXPECT_EQ(shown, Literally(c.gif));
+    OraclePicture oracle = DecodeWithGiflib(directory_ / kPictureFile);
+    EXPECT_EQ(shown, oracle.pixels);
   }
 }
 

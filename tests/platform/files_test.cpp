@@ -1,10 +1,12 @@
-// The emulated PC's files: only regular files open for reading, and a text
-// file takes its name only once it is complete.
+// The emulated PC's files: only regular files open for reading, a text file
+// takes its name only once it is complete, and a directory search tells each
+// entry's kind as its attributes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,39 @@ TEST_F(FilesTest, ATextFileReplacesTheEarlierOneOnlyWhenClosed) {
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(fs::status("PLOT.RX1").permissions(), static_cast<fs::perms>(0666 & ~mask));
+}
+
+// Every entry a search with mask finds, by name, with its attributes.
+std::map<std::string, int> SearchFinds(std::string_view mask, std::uint8_t attributes) {
+  std::map<std::string, int> found;
+  pc::SearchRec record;
+  for (int code = pc::FindFirst(mask, attributes, record); code == pc::kDosOk; code = pc::FindNext(record))
+    found[std::string(record.Name())] = record.attributes;
+  return found;
+}
+
+TEST_F(FilesTest, ASearchTellsDirectoriesLinksAndHiddenEntriesApart) {
+  WriteFile("PLAIN.GIF", {'G'});
+  WriteFile(".DOT.GIF", {'G'});
+  fs::create_directory("DIR.GIF");
+  fs::create_directory("target");
+  fs::create_symlink("PLAIN.GIF", "FILELINK.GIF");
+  fs::create_symlink("target", "DIRLINK.GIF");
+  fs::create_symlink("MISSING", "DANGLING.GIF");
+  constexpr int kFile = pc::kArchiveAttribute, kDirectory = pc::kDirectoryAttribute;
+  EXPECT_EQ(SearchFinds("*.GIF", pc::kAnyFile), (std::map<std::string, int>{
+                                                    {"DANGLING.GIF", kFile},
+                                                    {"DIR.GIF", kDirectory},
+                                                    {"DIRLINK.GIF", kDirectory},
+                                                    {"FILELINK.GIF", kFile},
+                                                    {"PLAIN.GIF", kFile},
+                                                }));
+  EXPECT_EQ(SearchFinds(".*.GIF", pc::kAnyFile),
+            (std::map<std::string, int>{{".DOT.GIF", kFile | pc::kHiddenAttribute}}));
+  EXPECT_TRUE(SearchFinds(".*.GIF", 0).empty());
+  // Without the directory and hidden bits in the mask, those entries are passed over.
+  EXPECT_EQ(SearchFinds("*.GIF", 0),
+            (std::map<std::string, int>{{"DANGLING.GIF", kFile}, {"FILELINK.GIF", kFile}, {"PLAIN.GIF", kFile}}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/pc.h"
 #include "plot/plot.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_picture.h"
 
 namespace rastron::testing {

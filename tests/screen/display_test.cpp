@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/program_test.h"
 
 namespace rastron {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 #include "select/select_screen.h"
 
 namespace rastron::testing {

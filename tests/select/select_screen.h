@@ -11,7 +11,7 @@
 
 #include "screen/display.h"
 #include "select/select_file.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/program_test.h"
 
 namespace rastron::testing {

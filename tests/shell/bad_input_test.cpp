@@ -17,7 +17,7 @@
 #include "platform/machine.h"
 #include "plot/plot_scene.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 #include "support/watching_frontend.h"

@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "plot/plot.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 #include "support/watching_frontend.h"

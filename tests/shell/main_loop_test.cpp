@@ -13,7 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/display.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 
@@ -127,13 +127,62 @@ TEST_F(InformationScreenTest, A640By480PictureHasNoQuickZoomBox) {
   EXPECT_FALSE(McgaMode);
 }
 
-TEST_F(InformationScreenTest, AFourDigitSizePushesTheFrameDownOneCharacter) {
-  WriteFile("WIDE.GIF", PlainGif(1024, 768, 1));
-  Show("WIDE.GIF");
-  EXPECT_EQ(CodeAt(1, 5), 0xBA);  // the size row's closing side
-  EXPECT_EQ(CodeAt(2, 5), 0xC8);  // the bottom line follows from column 2
-  EXPECT_EQ(CodeAt(1, 6), 0xBC);  // and ends at column 1 of row 6
-  EXPECT_EQ(CodeAt(1, 7), 0xC9);  // the key box still begins on row 7
+TEST_F(InformationScreenTest, LargeSizesKeepTheFrameWholeAndSizesTooLargeAreRefused) {
+  // The size row between its sides, the padding giving way to digits beyond
+  // three; rows 5 and 7 are the size box's bottom line and the key box's top.
+  struct Case {
+    int width;
+    int height;
+    const char* size_row;  // "" for a size the reader refuses
+  };
+  const Case kCases[] = {
+      {999, 999, "║                   Image Size is 999 x 999 in 256 colors                      ║"},
+      {1000, 200, "║                   Image Size is 1000 x 200 in 256 colors                     ║"},
+      {1024, 768, "║                   Image Size is 1024 x 768 in 256 colors                     ║"},
+      {1920, 1080, "║                   Image Size is 1920 x 1080 in 256 colors                    ║"},
+      {9999, 10000, "║                   Image Size is 9999 x 10000 in 256 colors                   ║"},
+      {12, 32767, "║                   Image Size is  12 x 32767 in 256 colors                    ║"},
+      {32767, 32767, "║                   Image Size is 32767 x 32767 in 256 colors                  ║"},
+      {32768, 1000, ""},
+      {1000, 65535, ""},
+      {65535, 65535, ""},
+  };
+  std::string bottom = "╚", top = "╔";
+  for (int column = 2; column < 80; ++column) bottom += "═", top += "═";
+  bottom += "╝", top += "╗";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    // A Clear and an End code: the reader takes the size from the descriptor.
+    testing::GifParts parts;
+    parts.width = c.width;
+    parts.height = c.height;
+    parts.table_bits = 8;
+    parts.codes = {{4, 3}, {5, 3}};
+    WriteFile("LARGE.GIF", testing::BuildGifFile(parts));
+    int verdict = -1;
+    ASSERT_EQ(RunBody([&] {
+                FileName = "LARGE.GIF";
+                if (!OpenGifFile()) return 1;
+                pc::SetTextBackground(0);
+                pc::ClearScreen();
+                if (!ReadGifHeader()) return 2;
+                ReadColorTable();
+                verdict = static_cast<int>(ReadImageDescriptor());
+                if (verdict == static_cast<int>(ImageVerdict::Readable)) DrawInformationScreenRest();
+                pc::Close(GifFile);
+                return 0;
+              }),
+              0);
+    if (*c.size_row == '\0') {
+      EXPECT_EQ(verdict, static_cast<int>(ImageVerdict::BadSize));
+      EXPECT_EQ(Row(4), std::string(80, ' ')) << "no size row";
+      continue;
+    }
+    EXPECT_EQ(Row(4), c.size_row);
+    EXPECT_EQ(Row(5), bottom);
+    EXPECT_EQ(Row(6), std::string(80, ' '));
+    EXPECT_EQ(Row(7), top);
+  }
 }
 
 class ProgramEndTest : public ProgramTest {};

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "gif/fit_reduction.h"
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 #include "platform/machine.h"
 #include "shell/main_loop.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 

@@ -13,7 +13,7 @@
 #include "platform/pc.h"
 #include "screen/display.h"
 #include "shell/main_loop.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "zoom/quick_zoom.h"
 
 namespace rastron {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 #include "platform/machine.h"
 
 namespace rastron::testing {

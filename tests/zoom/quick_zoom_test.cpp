@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 #include "shell/main_loop.h"
 #include "support/program_test.h"
 #include "zoom/zoom_picture.h"

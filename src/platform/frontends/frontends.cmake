@@ -1,8 +1,19 @@
-# The front-ends' modules and their libraries (included from the top-level
-# CMakeLists.txt). Each module's code is an object library as well, which
-# the tests of that front-end link in directly.
+# The front-ends and their modules (included from the top-level
+# CMakeLists.txt). Each front-end has a folder and a list of its sources
+# here; a module's code is an object library as well, which the tests of that
+# front-end link in directly.
 
-target_link_libraries(rastron_frontends PUBLIC ZLIB::ZLIB PNG::PNG ${CMAKE_DL_LIBS})
+set(RASTRON_FRONTENDS_DIR ${PROJECT_SOURCE_DIR}/src/platform/frontends)
+
+# In the program: the table and the choice among the front-ends, the modules'
+# loaders, and the headless front-end.
+add_library(rastron_frontends STATIC
+  ${RASTRON_FRONTENDS_DIR}/registry.cpp
+  ${RASTRON_FRONTENDS_DIR}/modules.cpp
+  ${RASTRON_FRONTENDS_DIR}/sdl_loader.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal_loader.cpp
+  ${RASTRON_FRONTENDS_DIR}/headless/headless.cpp)
+target_link_libraries(rastron_frontends PUBLIC rastron_core ZLIB::ZLIB PNG::PNG ${CMAKE_DL_LIBS})
 
 # A module called file_name of the objects of target, built beside the
 # program. What it uses of the program itself is found in the program when
@@ -17,18 +28,33 @@ function(rastron_module target file_name entry_source)
 endfunction()
 
 # The window front-end and the speaker: SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-add_library(rastron_sdl_objects OBJECT ${RASTRON_SDL_SOURCES})
+pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+rastron_require(SDL2_FOUND "SDL2" libsdl2-dev)
+add_library(rastron_sdl_objects OBJECT
+  ${RASTRON_FRONTENDS_DIR}/window/window.cpp
+  ${RASTRON_FRONTENDS_DIR}/window/window_keys.cpp
+  ${RASTRON_FRONTENDS_DIR}/window/window_renderer.cpp
+  ${RASTRON_FRONTENDS_DIR}/window/sdl_speaker.cpp)
 set_target_properties(rastron_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_sdl_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(rastron_sdl_objects PUBLIC PkgConfig::SDL2 PNG::PNG ${CMAKE_DL_LIBS})
-rastron_module(rastron_sdl rastron-sdl ${PROJECT_SOURCE_DIR}/src/platform/frontends/sdl_module.cpp)
+rastron_module(rastron_sdl rastron-sdl ${RASTRON_FRONTENDS_DIR}/window/sdl_module.cpp)
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.
-pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-pkg_check_modules(CHAFA REQUIRED IMPORTED_TARGET chafa)
-add_library(rastron_terminal_objects OBJECT ${RASTRON_TERMINAL_SOURCES})
+pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
+rastron_require(NCURSESW_FOUND "ncursesw" libncurses-dev)
+pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
+rastron_require(CHAFA_FOUND "libchafa" libchafa-dev)
+add_library(rastron_terminal_objects OBJECT
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_colours.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_keys.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_picture.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_query.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_restore.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_terminfo.cpp
+  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_tmux.cpp)
 set_target_properties(rastron_terminal_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_terminal_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(rastron_terminal_objects PUBLIC PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)
-rastron_module(rastron_terminal rastron-terminal ${PROJECT_SOURCE_DIR}/src/platform/frontends/terminal_module.cpp)
+rastron_module(rastron_terminal rastron-terminal ${RASTRON_FRONTENDS_DIR}/terminal/terminal_module.cpp)

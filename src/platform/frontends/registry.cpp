@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/frontends/frontends.h"
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 
 namespace rastron::pc {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/frontends/sdl_module.h"
-#include "platform/frontends/window_renderer.h"
+#include "platform/frontends/window/window_renderer.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
@@ -397,8 +397,10 @@ TEST_F(WindowTest, KeysTypedWhileBusyArriveAsThePcsCodes) {
 
 int WaitForAKeyAndGoOn() {
   std::string id = WindowId();
-  EXPECT_EQ(
-      std::system((std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id).c_str()), 0);
+  EXPECT_EQ(std::system((std::string("python3 ") + RASTRON_SOURCE_DIR +
+                         "/tests/platform/frontends/window/close_window.py " + id)
+                            .c_str()),
+            0);
   ReadKey();
   BodyWentOn = true;
   return 3;
@@ -484,9 +486,9 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
     ASSERT_TRUE(ReadPng(directory_ / "headless" / name.data(), snapshot)) << "the headless run did not wait here";
     ExpectWindowShows(shot, snapshot);
     std::string id = WindowId();
-    std::string next = step < kWalk.size()
-                           ? "xdotool windowfocus --sync " + id + " key " + kWalk[step].xdotool_name
-                           : std::string("python3 ") + RASTRON_SOURCE_DIR + "/tests/platform/close_window.py " + id;
+    std::string next = step < kWalk.size() ? "xdotool windowfocus --sync " + id + " key " + kWalk[step].xdotool_name
+                                           : std::string("python3 ") + RASTRON_SOURCE_DIR +
+                                                 "/tests/platform/frontends/window/close_window.py " + id;
     ASSERT_EQ(std::system(next.c_str()), 0);
   }
   if (!ended) waitpid(pid, &status, 0);

@@ -1,5 +1,5 @@
 // Terminal type checks and terminfo strings written through tputs.
-#include "platform/frontends/terminal_terminfo.h"
+#include "platform/frontends/terminal/terminal_terminfo.h"
 
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/frontends/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_colours.h"
 #include "platform/render.h"
 #include "support/gif_builder.h"
 #include "support/shell.h"

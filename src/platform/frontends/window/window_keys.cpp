@@ -1,5 +1,5 @@
 // The window's key presses and typed text as the PC's key codes.
-#include "platform/frontends/window_keys.h"
+#include "platform/frontends/window/window_keys.h"
 
 #include <array>
 #include <cstdint>

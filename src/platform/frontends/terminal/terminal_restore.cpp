@@ -1,6 +1,6 @@
 // The saved terminal state, its restoration, and the signal handlers that
 // restore it before the signal ends the program.
-#include "platform/frontends/terminal_restore.h"
+#include "platform/frontends/terminal/terminal_restore.h"
 
 #include <signal.h>
 #include <termios.h>

@@ -1,5 +1,5 @@
 // The shared state of the picture being shown, with its start values.
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace rastron {
 namespace {

@@ -1,7 +1,7 @@
 // The speaker through SDL audio: a tone lasts from on to off to the
 // millisecond, at its frequency, whatever the audio buffer's size. SDL's
 // disk driver writes the sample stream to a file that the test reads back.
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

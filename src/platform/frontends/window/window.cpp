@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/quiet_stderr.h"
 #include "platform/frontends/sdl_module.h"
-#include "platform/frontends/sdl_speaker.h"
-#include "platform/frontends/window_keys.h"
-#include "platform/frontends/window_renderer.h"
+#include "platform/frontends/window/quiet_stderr.h"
+#include "platform/frontends/window/sdl_speaker.h"
+#include "platform/frontends/window/window_keys.h"
+#include "platform/frontends/window/window_renderer.h"
 #include "platform/pc.h"
 #include "platform/render.h"
 

@@ -1,6 +1,6 @@
 // The headless front-end: scripted keys, a virtual clock, a tone log and
 // snapshots.
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The PC speaker through SDL audio: square waves that begin and end at the
 // moments they are switched, whatever the audio buffer's size.
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/frontends/quiet_stderr.h"
 #include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/window/quiet_stderr.h"
 
 namespace rastron::pc {
 namespace {

@@ -1,6 +1,6 @@
 // Asking the tmux server about the pane and its client through tmux's own
 // command, and wrapping sequences that tmux is to pass to the client.
-#include "platform/frontends/terminal_tmux.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
 
 #include <fcntl.h>
 #include <poll.h>

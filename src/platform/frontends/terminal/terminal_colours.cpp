@@ -1,6 +1,6 @@
 // The mapping of the PC's 16 text colours and 8 backgrounds onto terminal
 // colour pairs, and the 256-colour palette's fixed colours.
-#include "platform/frontends/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_colours.h"
 
 #include <algorithm>
 #include <cstdlib>

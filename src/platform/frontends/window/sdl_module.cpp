@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/frontends/sdl_speaker.h"
+#include "platform/frontends/window/sdl_speaker.h"
 
 namespace rastron::pc {
 namespace {

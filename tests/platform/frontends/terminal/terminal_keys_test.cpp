@@ -1,6 +1,6 @@
 // Terminal keys translated into the PC's key codes.
 #define NCURSES_WIDECHAR 1
-#include "platform/frontends/terminal_keys.h"
+#include "platform/frontends/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>

@@ -1,6 +1,6 @@
 // Translation of terminal keys into the PC's character codes and scan codes.
 #define NCURSES_WIDECHAR 1
-#include "platform/frontends/terminal_keys.h"
+#include "platform/frontends/terminal/terminal_keys.h"
 
 #include <ncursesw/curses.h>
 

@@ -1,6 +1,6 @@
 // The timed query of the terminal's graphics abilities and its answer, told
 // apart from the keys typed meanwhile.
-#include "platform/frontends/terminal_query.h"
+#include "platform/frontends/terminal/terminal_query.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,6 +1,6 @@
 // The silent front-end: waits that end, scripted keys, and the run's end when
 // the keys run out.
-#include "platform/frontends/silent.h"
+#include "platform/frontends/headless/silent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The choice of a terminal's picture protocol, the 4:3 picture area, and the
 // encoding of a picture: kitty graphics with zlib, iTerm2 images as PNG,
 // or libchafa's sixels and colour symbols.
-#include "platform/frontends/terminal_picture.h"
+#include "platform/frontends/terminal/terminal_picture.h"
 
 #include <chafa.h>
 #include <zlib.h>
@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/frontends/terminal_colours.h"
-#include "platform/frontends/terminal_tmux.h"
+#include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
 
 namespace rastron::pc {
 namespace {

@@ -1,5 +1,5 @@
 // Choosing the window's renderer by what draws OpenGL here.
-#include "platform/frontends/window_renderer.h"
+#include "platform/frontends/window/window_renderer.h"
 
 #include <fcntl.h>
 #include <poll.h>

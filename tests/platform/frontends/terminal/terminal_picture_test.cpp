@@ -1,6 +1,6 @@
 // The choice of picture protocol, the 4:3 area, the kitty encoding and the
 // terminal's answer to the query.
-#include "platform/frontends/terminal_picture.h"
+#include "platform/frontends/terminal/terminal_picture.h"
 
 #include <chafa.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frontends/terminal_query.h"
+#include "platform/frontends/terminal/terminal_query.h"
 
 namespace rastron::pc {
 namespace {

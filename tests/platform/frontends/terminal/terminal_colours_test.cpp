@@ -1,5 +1,5 @@
 // The PC's text colours on terminals with direct, 256, 16 and 8 colours.
-#include "platform/frontends/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 
