@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <span>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
@@ -149,8 +150,14 @@ struct CommonKey {
   int key;
 };
 
-// Home and End as the various terminals send them, in both cursor modes.
-constexpr std::array<CommonKey, 8> kCommonKeys{{
+// Home and End as the various terminals send them, in both cursor modes,
+// and the arrows in the normal mode (that of keys typed before curses sets
+// the keypad's mode).
+constexpr std::array<CommonKey, 12> kCommonKeys{{
+    {"\x1b[A", KEY_UP},
+    {"\x1b[B", KEY_DOWN},
+    {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},
     {"\x1b[1~", KEY_HOME},
     {"\x1b[7~", KEY_HOME},
     {"\x1b[H", KEY_HOME},
@@ -366,11 +373,37 @@ void TerminalFrontend::SetUpColours() {
   }
 }
 
+// The longest sequence at the start of bytes (an Escape) that curses knows as
+// a key: its length, and the key's code in key; 0 when none is.
+std::size_t KnownKeySequence(std::string_view bytes, int& key) {
+  std::array<char, 16> sequence{};
+  for (std::size_t length = std::min(bytes.size(), sequence.size() - 1); length >= 2; --length) {
+    std::copy_n(bytes.begin(), length, sequence.begin());
+    sequence[length] = '\0';
+    int code = key_defined(sequence.data());
+    if (code > 0) {
+      key = code;
+      return length;
+    }
+  }
+  return 0;
+}
+
 // The keys typed around the query's answer go to curses as though they came
-// now, first of all input, to be read as keys.
+// now, first of all input: function keys by their codes (curses reads keys
+// given back as they are), the other bytes as bytes.
 void TerminalFrontend::GiveBackTypedKeys() {
   std::string_view typed = answer_.Typed();
-  for (auto c = typed.rbegin(); c != typed.rend(); ++c) ungetch(static_cast<unsigned char>(*c));
+  std::array<int, std::tuple_size_v<decltype(answer_.typed)>> codes{};
+  std::size_t count = 0;
+  while (!typed.empty()) {
+    int key = 0;
+    std::size_t length = typed.front() == '\x1b' ? KnownKeySequence(typed, key) : 0;
+    codes[count++] = length > 0 ? key : static_cast<unsigned char>(typed.front());
+    typed.remove_prefix(std::max<std::size_t>(length, 1));
+  }
+  // Each one given back goes before those given back earlier.
+  while (count > 0) ungetch(codes[--count]);
 }
 
 // Each code's Unicode character, or a stand-in where this locale would not
