@@ -47,8 +47,17 @@ unsigned Word(int at) {
   return ReadBuffer[static_cast<std::size_t>(at)] | (ReadBuffer[static_cast<std::size_t>(at + 1)] << 8);
 }
 
+// Reads bytes.size() bytes; where the file ends first, the bytes not there
+// are zeros and FileEndedEarly is set.
+void ReadBytes(std::span<std::uint8_t> bytes) {
+  std::size_t got = pc::ReadUpTo(GifFile, bytes);
+  if (got == bytes.size()) return;
+  std::ranges::fill(bytes.subspan(got), std::uint8_t{0});
+  FileEndedEarly = true;
+}
+
 std::uint8_t ReadByte() {
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(1));
+  ReadBytes(std::span(ReadBuffer).first(1));
   return ReadBuffer[0];
 }
 
@@ -98,7 +107,7 @@ void ReadTable(std::uint8_t size_bits) {
   RestorePaletteBeforeTables();
   ColorCount = static_cast<std::int16_t>(1 << ((size_bits & kTableSizeBits) + 1));
   auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(ColorCount) * 3);
-  pc::ReadExact(GifFile, bytes);
+  ReadBytes(bytes);
   for (std::size_t i = 0; i < static_cast<std::size_t>(ColorCount); ++i) {
     const std::uint8_t* rgb = &bytes[3 * i];
     Palette[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
@@ -123,7 +132,7 @@ void UseGreyPalette(int colours) {
 void SkipExtension() {
   ReadByte();
   for (std::uint8_t length = ReadByte(); length != 0; length = ReadByte()) {
-    pc::ReadExact(GifFile, std::span(ReadBuffer).first(length));
+    ReadBytes(std::span(ReadBuffer).first(length));
   }
 }
 
@@ -140,7 +149,7 @@ ImageVerdict FindImage() {
 
 // Reads the descriptor after its separator and the image's colour table.
 ImageVerdict ReadDescriptorFields() {
-  pc::ReadExact(GifFile, std::span(ReadBuffer).subspan(1, 9));
+  ReadBytes(std::span(ReadBuffer).subspan(1, 9));
   unsigned width = Word(5);
   unsigned height = Word(7);
   if (width == 0 || height == 0 || width >= kTooLargeSide || height >= kTooLargeSide) return ImageVerdict::BadSize;
@@ -219,7 +228,10 @@ void DrawSizeRows() {
 
 }  // namespace
 
-bool OpenGifFile() { return pc::OpenForReading(GifFile, FileName); }
+bool OpenGifFile() {
+  FileEndedEarly = false;
+  return pc::OpenForReading(GifFile, FileName);
+}
 
 bool ReadGifHeader() {
   pc::SetTextColor(kYellow);
@@ -229,8 +241,16 @@ bool ReadGifHeader() {
   WriteSpaces(33);
   WriteFramedName();
   pc::WriteText(BoxSide);
-  pc::ReadExact(GifFile, std::span(ReadBuffer).first(13));
-  if (UpCase(ReadBuffer[0]) != 'G' || UpCase(ReadBuffer[1]) != 'I' || UpCase(ReadBuffer[2]) != 'F') return false;
+  std::size_t got = pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(13));
+  // The signature is judged on the bytes there are; a file too short for
+  // the header but not shown to be something else ends early.
+  for (std::size_t i = 0; i < std::min<std::size_t>(got, 3); ++i) {
+    if (UpCase(ReadBuffer[i]) != "GIF"[i]) return false;
+  }
+  if (got < 13) {
+    FileEndedEarly = true;
+    return false;
+  }
   ColorCount = static_cast<std::int16_t>(1 << ((ReadBuffer[10] & kTableSizeBits) + 1));
   BackgroundIndex = ReadBuffer[11];
   HasGlobalTable = (ReadBuffer[10] & kColorTableFlag) != 0;
@@ -249,9 +269,12 @@ void ReadColorTable() {
 }
 
 ImageVerdict ReadImageDescriptor() {
+  if (FileEndedEarly) return ImageVerdict::EndedEarly;
   ImageVerdict verdict = FindImage();
   if (verdict == ImageVerdict::Readable) verdict = ReadDescriptorFields();
   if (verdict == ImageVerdict::Readable) verdict = ReadMinCodeSize();
+  // Whatever the missing bytes seemed to say, the file just ended.
+  if (FileEndedEarly) return ImageVerdict::EndedEarly;
   if (verdict != ImageVerdict::Readable) return verdict;
   McgaMode = !(ImageHeight > 200 || ImageWidth > 320);
   PictureReduced = false;
@@ -270,7 +293,8 @@ std::string_view RefusalMessage(ImageVerdict verdict) {
     case ImageVerdict::BadSize: return "Unsupported GIF Image Size";
     case ImageVerdict::BadCodeSize: return "Invalid GIF Code Size";
     case ImageVerdict::BadBlock: return "Invalid GIF Block";
-    case ImageVerdict::Readable: break;
+    case ImageVerdict::Readable:
+    case ImageVerdict::EndedEarly: break;
   }
   return {};
 }

@@ -17,7 +17,8 @@ std::span<const std::uint8_t> GatherRasterBytes(const std::uint8_t* unread);
 // The bytes not yet used, as the last gathering left them.
 std::span<const std::uint8_t> GatheredRasterBytes();
 // Open while more sub-blocks may follow; Terminated after the block of length
-// 0; Truncated when the file ended inside a sub-block or before a length byte.
+// 0; Truncated when the file ended inside a sub-block (whose bytes there are
+// were gathered) or before a length byte.
 RasterEnd RasterInputEnd();
 
 void ResetRasterInput();

@@ -2,12 +2,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -170,6 +172,21 @@ void Close(File& file) {
 
 namespace {
 
+// Why the last file operation that failed did, for its message.
+std::array<char, 160> FailureReason{};
+
+void NoteFailure(std::string_view reason) {
+  const std::size_t length = std::min(reason.size(), FailureReason.size() - 1);
+  std::memcpy(FailureReason.data(), reason.data(), length);
+  FailureReason[length] = '\0';
+}
+
+void NoteSystemFailure(int error) { NoteFailure(std::strerror(error)); }
+
+// The reason given for a name that is there but is no file a file could
+// replace: a device, a FIFO, a socket.
+constexpr std::string_view kNotRegularFile = "not a regular file";
+
 // Puts into TemporaryName a name in the directory of TextFileName that try
 // number attempt has not used; false when it would not fit.
 bool MakeTemporaryName(int attempt) {
@@ -184,14 +201,75 @@ bool MakeTemporaryName(int attempt) {
   return true;
 }
 
+// ------------------------------------------------ the file being written
+
+static_assert(kCurrentDirectoryDescriptor == AT_FDCWD);
+
+// The directory the text file being written is named in.
+int OutputDirectory = AT_FDCWD;
+// Set while the temporary file exists under TemporaryName: a signal that
+// ends the program removes it.
+volatile sig_atomic_t TemporaryExists = 0;
+// The earlier file under the name, whose mode and owner the new one takes.
+bool KeepEarlier = false;
+struct stat Earlier {};
+
+// The signals that end a program from outside, and what was installed for
+// each before the file was begun.
+constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kEndingSignals.size()> PreviousActions{};
+bool HandlersInstalled = false;
+
+void RemoveSignalHandlers() {
+  if (!HandlersInstalled) return;
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &PreviousActions[i], nullptr);
+  HandlersInstalled = false;
+}
+
+// Removes the unfinished file, puts back what was there for the signal (the
+// terminal's restoring handler, or the default end) and raises it again.
+void OnEndingSignal(int signal_number) {
+  if (TemporaryExists != 0) unlinkat(OutputDirectory, TemporaryName.data(), 0);
+  TemporaryExists = 0;
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    if (kEndingSignals[i] == signal_number) sigaction(signal_number, &PreviousActions[i], nullptr);
+  }
+  raise(signal_number);
+}
+
+// A signal that is ignored stays ignored.
+void InstallSignalHandlers() {
+  if (HandlersInstalled) return;
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigfillset(&action.sa_mask);
+    sigaction(kEndingSignals[i], &action, &PreviousActions[i]);
+    if (PreviousActions[i].sa_handler == SIG_IGN) sigaction(kEndingSignals[i], &PreviousActions[i], nullptr);
+  }
+  HandlersInstalled = true;
+}
+
 // Creates the temporary file anew, never through a link; -1 when it cannot be.
 int CreateTemporaryFile() {
+  InstallSignalHandlers();
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    if (!MakeTemporaryName(attempt)) return -1;
-    int descriptor =
-        ::open(TemporaryName.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (!MakeTemporaryName(attempt)) {
+      NoteSystemFailure(ENAMETOOLONG);
+      break;
+    }
+    int descriptor = ::openat(OutputDirectory, TemporaryName.data(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      TemporaryExists = 1;
+      return descriptor;
+    }
+    if (errno != EEXIST) {
+      NoteSystemFailure(errno);
+      break;
+    }
   }
+  RemoveSignalHandlers();
   return -1;
 }
 
@@ -201,7 +279,10 @@ bool DrainWriteBuffer(int descriptor) {
   while (done < WriteBuffered) {
     ssize_t put = ::write(descriptor, WriteBuffer.data() + done, WriteBuffered - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      NoteSystemFailure(put < 0 ? errno : ENOSPC);
+      return false;
+    }
     done += static_cast<std::size_t>(put);
   }
   WriteBuffered = 0;
@@ -219,24 +300,138 @@ bool Buffer(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// The temporary file goes; the file under the name stays as it was.
+void RemoveTemporaryFile() {
+  if (TemporaryExists != 0) ::unlinkat(OutputDirectory, TemporaryName.data(), 0);
+  TemporaryExists = 0;
+  RemoveSignalHandlers();
+}
+
 // A text file that could not be written: its temporary file goes, the file
 // under its name stays as it was, and the program ends with error 101.
 [[noreturn]] void AbandonTextFile(TextFile& file, std::source_location where) {
   if (file.IsOpen()) ::close(file.descriptor);
-  ::unlink(TemporaryName.data());
+  RemoveTemporaryFile();
   file = TextFile{};
   WriteBuffered = 0;
   RunTimeError(101, where);
 }
 
+// Whether what is under the name may be replaced by a new file: nothing, a
+// regular file, or a link to one (the link is replaced, not written
+// through). The earlier regular file's mode and owner are kept for the new.
+bool MayReplace(const char* name) {
+  KeepEarlier = false;
+  struct stat target {};
+  if (fstatat(OutputDirectory, name, &target, 0) != 0) {
+    if (errno == ENOENT) return true;  // nothing there, or a link to nothing
+    NoteSystemFailure(errno);
+    return false;
+  }
+  if (S_ISDIR(target.st_mode)) {
+    NoteSystemFailure(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(target.st_mode)) {
+    NoteFailure(kNotRegularFile);
+    return false;
+  }
+  KeepEarlier = fstatat(OutputDirectory, name, &Earlier, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Earlier.st_mode);
+  return true;
+}
+
+// Gives the new file the earlier one's owner where this process may, then
+// its mode (after the owner: a change of owner clears the set-id bits).
+void KeepEarlierModeAndOwner(int descriptor) {
+  if (!KeepEarlier) return;
+  if (Earlier.st_uid != geteuid() || Earlier.st_gid != getegid()) {
+    if (fchown(descriptor, Earlier.st_uid, Earlier.st_gid) != 0) {
+      // Not allowed to give the file away: the group alone may still be kept.
+      (void)fchown(descriptor, static_cast<uid_t>(-1), Earlier.st_gid);
+    }
+  }
+  (void)fchmod(descriptor, Earlier.st_mode & 07777);
+}
+
 }  // namespace
 
-bool CreateTextFile(TextFile& file, std::string_view name) {
+bool OpenDirectory(Directory& directory, std::string_view path, const Directory& in) {
+  Close(directory);
+  CPath name(path.empty() ? std::string_view(".") : path);
+  if (!name.Ok()) {
+    NoteSystemFailure(ENAMETOOLONG);
+    return false;
+  }
+  int descriptor = ::openat(in.descriptor, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  directory.descriptor = descriptor;
+  return true;
+}
+
+void Close(Directory& directory) {
+  if (directory.descriptor >= 0) ::close(directory.descriptor);
+  directory = Directory{};
+}
+
+bool IdentifyFile(FileIdentity& identity, std::string_view name, const Directory& in) {
+  identity = FileIdentity{};
+  const std::size_t slash = name.rfind('/');
+  const std::string_view leaf = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  std::string_view parent = slash == std::string_view::npos ? std::string_view(".") : name.substr(0, slash + 1);
   CPath path(name);
-  if (!path.Ok() || name.empty()) return false;
-  // A directory under the name could never be replaced by the file.
+  CPath parent_path(parent);
+  if (!path.Ok() || !parent_path.Ok() || leaf.size() >= identity.leaf.size()) {
+    NoteSystemFailure(ENAMETOOLONG);
+    return false;
+  }
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  if (fstatat(in.descriptor, parent_path.c_str(), &info, 0) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  identity.directory_device = info.st_dev;
+  identity.directory_inode = info.st_ino;
+  std::memcpy(identity.leaf.data(), leaf.data(), leaf.size());
+  identity.exists = fstatat(in.descriptor, path.c_str(), &info, 0) == 0;
+  if (identity.exists) {
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+  }
+  return true;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  const bool same_name = a.directory_device == b.directory_device && a.directory_inode == b.directory_inode &&
+                         std::string_view(a.leaf.data()) == std::string_view(b.leaf.data());
+  const bool same_file = a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+  return same_name || same_file;
+}
+
+std::string_view FileFailureReason() { return FailureReason.data(); }
+
+void NoteFileFailure(std::string_view reason) { NoteFailure(reason); }
+
+bool CanReplace(std::string_view name, const Directory& in) {
+  CPath path(name);
+  if (!path.Ok() || name.empty()) {
+    NoteSystemFailure(name.empty() ? ENOENT : ENAMETOOLONG);
+    return false;
+  }
+  OutputDirectory = in.descriptor;
+  return MayReplace(path.c_str());
+}
+
+bool CreateTextFile(TextFile& file, std::string_view name, const Directory& in) {
+  CPath path(name);
+  if (!path.Ok() || name.empty()) {
+    NoteSystemFailure(name.empty() ? ENOENT : ENAMETOOLONG);
+    return false;
+  }
+  OutputDirectory = in.descriptor;
+  if (!MayReplace(path.c_str())) return false;
   std::memcpy(TextFileName.data(), path.c_str(), name.size() + 1);
   int descriptor = CreateTemporaryFile();
   if (descriptor < 0) return false;
@@ -259,11 +454,26 @@ void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes, std::source
 void Close(TextFile& file, std::source_location where) {
   if (!file.IsOpen()) return;
   if (!DrainWriteBuffer(file.descriptor)) AbandonTextFile(file, where);
+  KeepEarlierModeAndOwner(file.descriptor);
   int descriptor = file.descriptor;
   file = TextFile{};
-  if (::close(descriptor) != 0) AbandonTextFile(file, where);
+  if (::close(descriptor) != 0) {
+    NoteSystemFailure(errno);
+    AbandonTextFile(file, where);
+  }
   // The rename replaces whatever is under the name, a link included.
-  if (std::rename(TemporaryName.data(), TextFileName.data()) != 0) AbandonTextFile(file, where);
+  if (::renameat(OutputDirectory, TemporaryName.data(), OutputDirectory, TextFileName.data()) != 0) {
+    NoteSystemFailure(errno);
+    AbandonTextFile(file, where);
+  }
+  TemporaryExists = 0;
+  RemoveSignalHandlers();
+}
+
+void DropUnfinishedFile() {
+  if (TemporaryExists == 0) return;
+  RemoveTemporaryFile();
+  WriteBuffered = 0;
 }
 
 // ---------------------------------------------------------------- directories

@@ -112,6 +112,9 @@ struct ProgramExit {
   bool input_ended = false;
 };
 
+// Keeps reason as why the last file operation failed, for FileFailureReason.
+void NoteFileFailure(std::string_view reason);
+
 // The display as it is now.
 const Display& CurrentDisplay();
 // Makes frontend the one the PC is presented through (not owned).

@@ -139,6 +139,49 @@ struct TextFile {
   bool IsOpen() const { return descriptor >= 0; }
 };
 
+// A directory held open, in which files are made by names relative to it:
+// they land in that very directory whatever becomes of its path, or when it
+// has none (removed, or deeper than a path can name). The default stands for
+// the current directory itself.
+constexpr int kCurrentDirectoryDescriptor = -100;
+struct Directory {
+  int descriptor = kCurrentDirectoryDescriptor;
+};
+
+// Opens path, relative to in unless it starts with "/", as a directory to
+// make files in; false when it is no directory that can be found (the
+// reason kept for FileFailureReason).
+bool OpenDirectory(Directory& directory, std::string_view path, const Directory& in = {});
+// Closes it; it then stands for the current directory again.
+void Close(Directory& directory);
+
+// Which file a name gives: the directory it is in and its name there, and
+// the file itself where there is one, so that two names of one file (a
+// link, a name from another directory, a second name) are known as one.
+struct FileIdentity {
+  std::uint64_t directory_device = 0;
+  std::uint64_t directory_inode = 0;
+  std::array<char, 256> leaf{};
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// Finds out which file name in the directory in gives; false when the
+// directory it would be in cannot be found.
+bool IdentifyFile(FileIdentity& identity, std::string_view name, const Directory& in = {});
+// The two are one file, or would be once written: the same name in the same
+// directory, or the same existing file.
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// Whether a new file may be put under name in the directory in: nothing is
+// there, or a regular file (also through a link); else false, with the
+// reason kept.
+bool CanReplace(std::string_view name, const Directory& in = {});
+
+// Why the last file operation that failed did: the system's words for it, or
+// why the name was refused.
+std::string_view FileFailureReason();
+
 // Opens a regular file for reading, without waiting on it: anything else
 // under the name (a FIFO, a device, a directory) is refused like a file that
 // cannot be opened.
@@ -150,10 +193,13 @@ void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location w
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
 
-// Begins a new text file to be put under name when it is closed; false when
-// it cannot be created (the directory may not be written, the name is a
-// directory's).
-bool CreateTextFile(TextFile& file, std::string_view name);
+// Begins a new text file to be put under name, in the directory in, when it
+// is closed; false when it cannot be created (the directory may not be
+// written) or what is under the name is no regular file that may be replaced
+// (a directory, a device, a FIFO, also through a link), with the reason kept.
+// The new file takes the earlier one's mode, and its owner where it may. A
+// signal that ends the program meanwhile removes the unfinished file.
+bool CreateTextFile(TextFile& file, std::string_view name, const Directory& in = {});
 // Writes text and CR LF; a failed write ends the program with error 101,
 // the file under name as it was.
 void WriteTextLine(TextFile& file, std::string_view text, std::source_location where = std::source_location::current());
@@ -165,10 +211,16 @@ void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
 // program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
 
+// Removes the unfinished file of a program that ends while writing one; the
+// file under its name stays as it was.
+void DropUnfinishedFile();
+
 // Writes width by height pixels, given as red, green, blue bytes row by row,
-// as a PNG file made as text files are; false when it cannot be made or the
-// picture not written, and a failed close ends the program with error 101.
-bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb);
+// as a PNG file made as text files are, in the directory in; false when it
+// cannot be made or the picture not written, and a failed write or close
+// ends the program with error 101.
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
+                  const Directory& in = {});
 
 // ---------------------------------------------------------------- directories
 

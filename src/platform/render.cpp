@@ -278,16 +278,18 @@ std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{
 
 }  // namespace
 
-bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb) {
-  if (width <= 0 || height <= 0 ||
-      rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
+                  const Directory& in) {
+  const bool whole =
+      width > 0 && height > 0 && rgb.size() >= static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  const std::size_t size = whole ? RgbPngInMemory(rgb, width, height, PngBytes) : 0;
+  if (size == 0) {
+    NoteFileFailure("the picture could not be encoded as a PNG");
     return false;
   }
-  const std::size_t size = RgbPngInMemory(rgb, width, height, PngBytes);
-  if (size == 0) return false;
-  // Made and written as every file the program writes, snapshots apart.
+  // Made and written as every file the program writes.
   TextFile file;
-  if (!CreateTextFile(file, name)) return false;
+  if (!CreateTextFile(file, name, in)) return false;
   WriteBytes(file, std::span(PngBytes).first(size));
   Close(file);
   return true;

@@ -33,6 +33,8 @@ int RunOpenedProgram(Frontend& frontend, int (*program)()) {
   } catch (const std::exception& e) {
     end = ProgramExit{255, std::string("rastron: ") + e.what() + "\n"};
   }
+  // A file the program was writing when it ended is not left half-written.
+  DropUnfinishedFile();
   frontend.Speaker(0);
   frontend.Close(CurrentDisplay(), end.final_words);
   AttachFrontend(nullptr);

@@ -50,13 +50,13 @@ void DrawStroke(int pen, PagePoint a, PagePoint b) {
 
 }  // namespace
 
-bool WritePlotPreview(std::string_view png_name) {
+bool WritePlotPreview(std::string_view png_name, const pc::Directory& in) {
   PreviewDots.fill(0xFF);
   for (int pen = 0; pen < kPenTotal; ++pen) {
     if (!PenUsed(static_cast<std::uint8_t>(pen))) continue;
     ForEachPageStroke(pen, [pen](PagePoint a, PagePoint b) { DrawStroke(pen, a, b); });
   }
-  return pc::WritePngFile(png_name, kPreviewWidth, kPreviewHeight, PreviewDots);
+  return pc::WritePngFile(png_name, kPreviewWidth, kPreviewHeight, PreviewDots, in);
 }
 
 }  // namespace rastron

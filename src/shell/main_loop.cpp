@@ -46,6 +46,10 @@ constexpr char kCellSeparator = static_cast<char>(0xDD);
 constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
+// The message about a picture file that ends before its picture does,
+// around its name.
+constexpr std::string_view kEndsEarlyStart = " File Read Error... ";
+constexpr std::string_view kEndsEarlyEnd = " ends early ";
 
 // The file the first round opens without the file list; empty for none.
 std::string StartFileName;
@@ -192,6 +196,51 @@ void AbortPicture(std::string_view reason) {
   pc::Close(GifFile);
 }
 
+// Tells, for a while, that the picture file ends early.
+void ShowEndsEarly() {
+  ShowFileMessage(kEndsEarlyStart, FileName, kEndsEarlyEnd);
+  pc::Wait(kMessageMs);
+}
+
+// The file ended before its picture started: the message over what the
+// information screen has so far, and the file closed.
+void AbandonEndedFile() {
+  ShowEndsEarly();
+  pc::Close(GifFile);
+}
+
+// Without a copy of the picture, it is read from its file again as far as
+// the file goes; false when the file no longer gives a picture.
+bool ReadPictureAgain() {
+  pc::SetTextBackground(kBlack);
+  pc::ClearScreen();
+  bool readable = OpenGifFile() && ReadGifHeader();
+  if (readable) {
+    ReadColorTable();
+    readable = ReadImageDescriptor() == ImageVerdict::Readable;
+  }
+  if (readable) DecodeImage();
+  pc::Close(GifFile);
+  return readable;
+}
+
+// The file ended inside the picture's raster: the message in the text mode,
+// then the picture as far as it came is shown again. False when it cannot
+// be (the file no longer gives it), in the text mode.
+bool ShowPictureCutShort() {
+  const bool kept = McgaMode && HaveScreenSave;
+  if (kept) {
+    SaveScreen();
+    pc::RestoreCrtMode();
+  } else {
+    pc::CloseGraph();
+  }
+  ShowEndsEarly();
+  if (!kept) return ReadPictureAgain();
+  RestorePicture();
+  return true;
+}
+
 // One picture: chosen, opened, described, decoded and looked at.
 void ShowOnePicture() {
   SetCursorVisible(false);
@@ -205,11 +254,18 @@ void ShowOnePicture() {
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
   if (!ReadGifHeader()) {
-    AbortPicture("Invalid GIF Signature");
+    if (FileEndedEarly) {
+      AbandonEndedFile();
+    } else {
+      AbortPicture("Invalid GIF Signature");
+    }
     return;
   }
   ReadColorTable();
-  if (ImageVerdict verdict = ReadImageDescriptor(); verdict != ImageVerdict::Readable) {
+  if (ImageVerdict verdict = ReadImageDescriptor(); verdict == ImageVerdict::EndedEarly) {
+    AbandonEndedFile();
+    return;
+  } else if (verdict != ImageVerdict::Readable) {
     AbortPicture(RefusalMessage(verdict));
     return;
   }
@@ -220,6 +276,7 @@ void ShowOnePicture() {
   }
   DecodeImage();
   pc::Close(GifFile);
+  if (FileEndedEarly && !ShowPictureCutShort()) return;
   if (McgaMode) {
     if (HaveScreenSave) SaveScreen();
     if (QuickZoom) BuildZoomBuffer();

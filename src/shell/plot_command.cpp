@@ -1,7 +1,10 @@
 // A plot made from the command line, without the screen.
 #include "shell/plot_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "gif/decode_image.h"
 #include "gif/fit_reduction.h"
@@ -24,11 +27,18 @@ PlotOutcome ThePlotOutcome;
 
 namespace {
 
-// The preview's name as the command line gave it, made to name the same file
-// from the picture's directory.
-std::string PreviewPath;
+// The directory the program was started in, which the preview's name leads
+// from: held open, so that the preview lands there whatever its path.
+pc::Directory StartDirectory;
+// The picture's directory as the command line named it, empty or ending in
+// "/": the plot files and the SVG file are named with it in messages.
+std::string PictureDirectory;
 // The name of the SVG file: the picture's name with the extension "svg".
 std::string SvgName;
+
+// The outputs of a plot, the one being written when a write fails.
+enum class Output { PlotFile, Preview, Svg };
+Output Writing = Output::PlotFile;
 
 // The exit status and message of a failure.
 int Fail(int status, std::string message) {
@@ -39,18 +49,43 @@ int Fail(int status, std::string message) {
 
 std::string PictureNamed(std::string_view what) { return ThePlotRequest.picture + ": " + std::string(what); }
 
+// What an output is, for its messages.
+std::string_view OutputWhat(Output output) {
+  switch (output) {
+    case Output::PlotFile: return "the plot file";
+    case Output::Preview: return "the preview";
+    case Output::Svg: return "the SVG file";
+  }
+  return {};
+}
+
+// An output's name as seen from the directory the program was started in.
+std::string ShownName(Output output, std::string_view leaf) {
+  if (output == Output::Preview) return ThePlotRequest.preview;
+  return PictureDirectory + std::string(leaf);
+}
+
+// The one message of an output that cannot be written: what it is, which
+// file, and why.
+int OutputFailed(Output output, std::string_view leaf, std::string_view reason) {
+  return Fail(kPlotNotWritten, "cannot write " + std::string(OutputWhat(output)) + " " + ShownName(output, leaf) +
+                                   ": " + std::string(reason));
+}
+
 // Goes to the picture's directory, where the dialog writes its plot files,
-// and names the picture there; the preview keeps naming the file it named.
+// and names the picture there; the directory the program started in stays
+// open for the preview.
 bool EnterPictureDirectory() {
   const std::string& picture = ThePlotRequest.picture;
-  PreviewPath = ThePlotRequest.preview;
-  if (!PreviewPath.empty() && PreviewPath.front() != '/')
-    PreviewPath = std::string(pc::CurrentDirectory()) + "/" + PreviewPath;
+  if (!pc::OpenDirectory(StartDirectory, ".")) return false;
   const std::size_t slash = picture.rfind('/');
   FileName = slash == std::string::npos ? picture : picture.substr(slash + 1);
+  PictureDirectory = slash == std::string::npos ? std::string() : picture.substr(0, slash + 1);
   if (slash == std::string::npos) return true;
   return pc::ChangeDirectory(slash == 0 ? "/" : picture.substr(0, slash)) == pc::kDosOk;
 }
+
+int FailEndedEarly() { return Fail(kPictureUnreadable, PictureNamed("the file ends before its picture does")); }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
@@ -59,11 +94,12 @@ std::string SizeText(int width, int height) { return std::to_string(width) + " x
 int LoadPicture() {
   if (!EnterPictureDirectory() || !OpenGifFile())
     return Fail(kPictureUnreadable, PictureNamed("cannot open the picture"));
-  if (!ReadGifHeader()) return Fail(kPictureUnreadable, PictureNamed("not a GIF file"));
+  if (!ReadGifHeader())
+    return FileEndedEarly ? FailEndedEarly() : Fail(kPictureUnreadable, PictureNamed("not a GIF file"));
   ReadColorTable();
-  if (ImageVerdict verdict = ReadImageDescriptor(); verdict != ImageVerdict::Readable) {
-    return Fail(kPictureUnreadable, PictureNamed(RefusalMessage(verdict)));
-  }
+  ImageVerdict verdict = ReadImageDescriptor();
+  if (verdict == ImageVerdict::EndedEarly) return FailEndedEarly();
+  if (verdict != ImageVerdict::Readable) return Fail(kPictureUnreadable, PictureNamed(RefusalMessage(verdict)));
   if (!McgaMode) {
     return Fail(kPictureTooLarge, PictureNamed("the picture is " + SizeText(ImageWidth, ImageHeight) +
                                                ", larger than 320 x 200; --fit reduces it to fit"));
@@ -71,34 +107,97 @@ int LoadPicture() {
   if (!HaveScreenSave) return Fail(kNoScreenCopy, "too little memory for the screen copy a plot is drawn from");
   DecodeImage();
   pc::Close(GifFile);
+  // A plot of part of a picture is no plot of the picture.
+  if (FileEndedEarly) return FailEndedEarly();
   SaveScreen();
+  return 0;
+}
+
+// One file the plot will write: what it is, its name in its directory, and
+// which file that is.
+struct PlannedOutput {
+  Output output = Output::PlotFile;
+  std::string leaf;
+  pc::FileIdentity identity;
+};
+
+// The files of the plot, in the order they are written; the plot files'
+// count is known once the palette is reduced.
+std::vector<PlannedOutput> PlannedOutputs() {
+  std::vector<PlannedOutput> outputs;
+  std::string name = FileName;
+  MakeFirstPlotFileName(name);
+  SvgName = name.substr(0, name.size() - 3) + "svg";
+  const int files = PlotFilesNeeded();
+  for (int index = 0; index < files; ++index) {
+    if (index > 0) MakeNextPlotFileName(name, index);
+    outputs.push_back({Output::PlotFile, name, {}});
+  }
+  if (!ThePlotRequest.preview.empty()) outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  if (ThePlotRequest.svg) outputs.push_back({Output::Svg, SvgName, {}});
+  return outputs;
+}
+
+const pc::Directory& DirectoryOf(Output output) {
+  static const pc::Directory kPictureDirectory;
+  return output == Output::Preview ? StartDirectory : kPictureDirectory;
+}
+
+// Refuses, before anything is written, an output that could not replace
+// what is under its name, or that is the picture or another output.
+int CheckOutputs() {
+  pc::FileIdentity picture;
+  pc::IdentifyFile(picture, FileName);
+  std::vector<PlannedOutput> outputs = PlannedOutputs();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    PlannedOutput& planned = outputs[i];
+    const pc::Directory& directory = DirectoryOf(planned.output);
+    if (!pc::IdentifyFile(planned.identity, planned.leaf, directory) || !pc::CanReplace(planned.leaf, directory))
+      return OutputFailed(planned.output, planned.leaf, pc::FileFailureReason());
+    if (pc::SameFile(planned.identity, picture)) return OutputFailed(planned.output, planned.leaf, "it is the picture");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!pc::SameFile(planned.identity, outputs[j].identity)) continue;
+      return OutputFailed(planned.output, planned.leaf,
+                          "it is also " + std::string(OutputWhat(outputs[j].output)) + " " +
+                              ShownName(outputs[j].output, outputs[j].leaf));
+    }
+  }
   return 0;
 }
 
 // The plot files, as the dialog's plot writes them for the same answers.
 int WritePlotFromAnswers() {
   AnswerPlotSetup(ThePlotRequest.pens, ThePlotRequest.mode);
+  if (ThePlotRequest.order) PlotOrder = *ThePlotRequest.order;
   ReduceToEightColors(false);
-  SvgName = FileName;
-  if (!MatchPens() || !WritePlotFiles()) return Fail(kPlotNotWritten, "cannot write the plot file " + FileName);
+  if (int status = CheckOutputs(); status != 0) return status;
+  Writing = Output::PlotFile;
+  if (!MatchPens() || !WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
   ThePlotOutcome.pen_order = PenOrderLine();
   return 0;
 }
 
 int WriteViews() {
-  // FileName names the file being written, for a failed write's message.
-  FileName = ThePlotRequest.preview;
-  if (!PreviewPath.empty() && !WritePlotPreview(PreviewPath)) {
-    return Fail(kPlotNotWritten, "cannot write the preview " + ThePlotRequest.preview);
+  Writing = Output::Preview;
+  if (!ThePlotRequest.preview.empty() && !WritePlotPreview(ThePlotRequest.preview, StartDirectory)) {
+    return OutputFailed(Output::Preview, ThePlotRequest.preview, pc::FileFailureReason());
   }
-  if (ThePlotRequest.svg) {
-    MakeFirstPlotFileName(SvgName);
-    SvgName.resize(SvgName.size() - 3);
-    SvgName += "svg";
-    FileName = SvgName;
-    if (!WritePlotSvg(SvgName)) return Fail(kPlotNotWritten, "cannot write " + SvgName);
-  }
+  Writing = Output::Svg;
+  if (ThePlotRequest.svg && !WritePlotSvg(SvgName)) return OutputFailed(Output::Svg, SvgName, pc::FileFailureReason());
   return 0;
+}
+
+// Writes the pen order's line on standard output; false, with the message,
+// when it cannot be written.
+bool WritePenOrder() {
+  std::string line;
+  for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
+  line += '\n';
+  errno = 0;
+  if (std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "rastron: cannot write the pen order to standard output: %s\n", std::strerror(error));
+  return false;
 }
 
 }  // namespace
@@ -116,8 +215,9 @@ int RunPlotCommand(const PlotRequest& request) {
   ThePlotRequest = request;
   pc::SilentFrontend nothing_shown;
   int status = pc::RunOpenedProgram(nothing_shown, PlotCommandMain);
-  if (status == 100 || status == 101) {
-    NoteRunTimeError(status);
+  pc::Close(StartDirectory);
+  if (status == 101) {
+    NoteWriteError();
     status = ThePlotOutcome.status;
   }
   if (status != 0) {
@@ -126,21 +226,14 @@ int RunPlotCommand(const PlotRequest& request) {
     std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(ThePlotOutcome.message).c_str());
     return status;
   }
-  std::string line;
-  for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
-  line += '\n';
-  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return 1;
-  return 0;
+  return WritePenOrder() ? 0 : 1;
 }
 
-void NoteRunTimeError(int code) {
-  // A read error can come only from the picture, a write error only from a
-  // plot file or the SVG file, whose name FileName then holds.
-  if (code == 100) {
-    Fail(kPictureUnreadable, PictureNamed("the file ends before its picture does"));
-  } else {
-    Fail(kPlotNotWritten, "cannot write " + FileName);
-  }
+void NoteWriteError() {
+  // A write error comes only from the output being written, whose name
+  // FileName holds for a plot file.
+  const std::string_view leaf = Writing == Output::Svg ? std::string_view(SvgName) : std::string_view(FileName);
+  OutputFailed(Writing, leaf, pc::FileFailureReason());
 }
 
 }  // namespace rastron

@@ -4,7 +4,10 @@
 // when asked for.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "plot/plot.h"
 
 namespace rastron {
 
@@ -20,6 +23,8 @@ struct PlotRequest {
   std::string preview;
   // An SVG file of the plot beside the plot files.
   bool svg = false;
+  // The order of the strokes, or RASTRON_PLOT_ORDER's when not asked.
+  std::optional<StrokeOrder> order;
 };
 
 // Exit statuses of a plot that cannot be made (2 is a wrong command line).
@@ -43,8 +48,8 @@ extern PlotOutcome ThePlotOutcome;
 // The program for a plot without the screen: makes ThePlotRequest's plot and
 // sets ThePlotOutcome; returns the exit status.
 int PlotCommandMain();
-// The outcome of a run that a run-time error ended with this code.
-void NoteRunTimeError(int code);
+// The outcome of a run that a write error (run-time error 101) ended.
+void NoteWriteError();
 
 // Makes the plot on a PC that shows nothing: the pen order on standard
 // output, or one line on standard error. Returns the exit status.

@@ -90,10 +90,10 @@ bool HoldsAFileHere() {
 // program ending by itself.
 enum class Ending { AtList, AtPrompt, AtPicture, ByItself };
 
-// The plot dialog's keys for one pen a file (two files from SmallPicture),
-// and for six pens without the wait for a key that a failed plot skips.
-const std::string kPlotOnePen = "D" + DialogKeys(1, 0);
+// The plot dialog's keys for six pens, and for one pen a file (two files
+// from SmallPicture), without the wait for a key that a failed plot skips.
 const std::string kPlotSixPensNoWait = "D" + DialogKeys(6, 0, 6, 0, false);
+const std::string kPlotOnePenNoWait = "D" + DialogKeys(1, 0, 6, 0, false);
 
 struct Case {
   const char* name;
@@ -125,23 +125,29 @@ void ExpectNothingOutsideTheImage(int width, int height) {
   }
 }
 
-const std::string kRunTimeError100 = "Runtime error 100 at ";
+const std::string kEndsEarly = " File Read Error... A.GIF ends early ";
 const std::string kRunTimeError101 = "Runtime error 101 at ";
 const std::vector<std::string> kJustTheGif = {"A.GIF"};
 
 const Case kCases[] = {
-    // Files cut short: a read error wherever it happens.
-    {"cut in the header", [] { Put("A.GIF", Cut(SmallPicture(), 7)); }, "\r", "", 100, kRunTimeError100,
-     Ending::ByItself, kJustTheGif},
-    {"cut in the colour table", [] { Put("A.GIF", Cut(SmallPicture(), kColourTableAt + 5)); }, "\r", "", 100,
-     kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut in the descriptor", [] { Put("A.GIF", Cut(SmallPicture(), kDescriptorAt + 4)); }, "\r", "", 100,
-     kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut before the first length byte", [] { Put("A.GIF", Cut(SmallPicture(), kFirstLengthAt)); }, "\r ",
-     "Press any key to view GIF", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut inside a sub-block", [] { Put("A.GIF", Cut(SmallPicture(), kFirstDataAt + 1)); }, "\r ",
-     "Press any key to view GIF", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"zero-length file", [] { Put("A.GIF", {}); }, "\r", "", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
+    // Files cut short: two seconds of the message, then the list when the
+    // picture had not begun, or the picture as far as it came.
+    {"cut in the header", [] { Put("A.GIF", Cut(SmallPicture(), 7)); }, "\r", kEndsEarly, 0, "", Ending::AtList,
+     kJustTheGif},
+    {"cut in the colour table", [] { Put("A.GIF", Cut(SmallPicture(), kColourTableAt + 5)); }, "\r", kEndsEarly, 0, "",
+     Ending::AtList, kJustTheGif},
+    {"cut in the descriptor", [] { Put("A.GIF", Cut(SmallPicture(), kDescriptorAt + 4)); }, "\r", kEndsEarly, 0, "",
+     Ending::AtList, kJustTheGif},
+    {"cut before the first length byte", [] { Put("A.GIF", Cut(SmallPicture(), kFirstLengthAt)); }, "\r ", kEndsEarly,
+     0, "", Ending::AtPicture, kJustTheGif},
+    {"cut inside a sub-block", [] { Put("A.GIF", Cut(SmallPicture(), kFirstDataAt + 1)); }, "\r ", kEndsEarly, 0, "",
+     Ending::AtPicture, kJustTheGif},
+    {"zero-length file", [] { Put("A.GIF", {}); }, "\r", kEndsEarly, 0, "", Ending::AtList, kJustTheGif},
+    {"two bytes, not a signature",
+     [] {
+       Put("A.GIF", {'G', 'X'});
+     },
+     "\r", "Invalid GIF Signature", 0, "", Ending::AtList, kJustTheGif},
     // Files the reader refuses: two seconds of its message, then the list.
     {"bad signature", [] { Put("A.GIF", WithByte(SmallPicture(), 2, 'X')); }, "\r", "Invalid GIF Signature", 0, "",
      Ending::AtList, kJustTheGif},
@@ -255,8 +261,9 @@ const Case kCases[] = {
      Ending::AtPicture,
      {"A.GIF", "A.RX1"}},
     // Links planted under the plot files' names, one to a file elsewhere and
-    // one to a device that takes nothing: both are replaced by the plot
-    // files, and what they point at is left as it was.
+    // one to a device that takes nothing: the first is replaced by the plot
+    // file, the second refused like any name that is no regular file, and
+    // what they point at is left as it was.
     {"links planted under the plot files' names",
      [] {
        Put("A.GIF", SmallPicture());
@@ -265,8 +272,8 @@ const Case kCases[] = {
        fs::create_symlink("elsewhere/precious", "A.RX1");
        fs::create_symlink("/dev/full", "A.RX2");
      },
-     "\r " + kPlotOnePen,
-     kPicture,
+     "\r " + kPlotOnePenNoWait,
+     "Plot File Error... A.RX2 cannot be created",
      0,
      "",
      Ending::AtPicture,
@@ -276,12 +283,11 @@ const Case kCases[] = {
        EXPECT_FALSE(HoldsAFileHere());
        std::ifstream in("elsewhere/precious", std::ios::binary);
        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
-       for (const char* name : {"A.RX1", "A.RX2"}) {
-         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
-         std::ifstream plot(name, std::ios::binary);
-         std::string text((std::istreambuf_iterator<char>(plot)), std::istreambuf_iterator<char>());
-         EXPECT_TRUE(text.ends_with("\r\nSP0;\r\n")) << name << ": " << text;
-       }
+       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("A.RX1")));
+       std::ifstream plot("A.RX1", std::ios::binary);
+       std::string text((std::istreambuf_iterator<char>(plot)), std::istreambuf_iterator<char>());
+       EXPECT_TRUE(text.ends_with("\r\nSP0;\r\n")) << text;
+       EXPECT_EQ(fs::read_symlink("A.RX2"), "/dev/full");
      }},
 };
 

@@ -15,7 +15,9 @@
 #include "plot/plot_scene.h"
 #include "support/binary_run.h"
 #include "support/gif_builder.h"
+#include "support/private_mounts.h"
 #include "support/program_test.h"
+#include "support/shell.h"
 
 namespace rastron::testing {
 namespace {
@@ -38,19 +40,25 @@ class PlotCommandTest : public ProgramTest {
  protected:
   // Runs the binary in directory with the settings (NAME=value words) and
   // arguments given; no display or terminal is there to be opened.
-  Outcome Run(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& settings = "") {
-    std::string command = "cd '" + directory.string() +
-                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FREE_MEMORY " +
+  // Standard output goes where redirect sends it, by default to a file that
+  // becomes the outcome's; a shell command before may prepare the directory.
+  Outcome Run(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& settings = "",
+              const std::string& redirect = "", const std::string& before = "true") {
+    const std::string out = (directory_ / ".out").string();
+    const std::string err = (directory_ / ".err").string();
+    // An empty directory is the test's own, which may have no path.
+    const std::string enter = directory.empty() ? "" : "cd '" + directory.string() + "' && ";
+    std::string command = enter + before + " && env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FREE_MEMORY " +
                           "-u RASTRON_FIT RASTRON_FRONTEND=window " + settings + " " + RASTRON_BINARY;
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " < /dev/null > .out 2> .err";
+    command += " < /dev/null " + (redirect.empty() ? "> '" + out + "'" : redirect) + " 2> '" + err + "'";
     Outcome outcome;
     const int raw = std::system(command.c_str());
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = Slurp(directory / ".out");
-    outcome.err = Slurp(directory / ".err");
-    fs::remove(directory / ".out");
-    fs::remove(directory / ".err");
+    outcome.out = Slurp(out);
+    outcome.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
     return outcome;
   }
 
@@ -169,8 +177,11 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
       {{"--plot", "LARGE.GIF"}, "", 4, "LARGE.GIF: the picture is 640 x 480, larger than 320 x 200; --fit reduces it"},
       {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
-      {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file SUNSET.RX1"},
-      {{"--plot", "SUNSET.GIF", "--preview", "no/such/place.png"}, "", 5, "cannot write the preview no/such/place.png"},
+      {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file taken/SUNSET.RX1: Is a directory"},
+      {{"--plot", "SUNSET.GIF", "--preview", "no/such/place.png"},
+       "",
+       5,
+       "cannot write the preview no/such/place.png: No such file or directory"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FREE_MEMORY=64000", 6, "too little memory for the screen copy"},
   };
   for (const Case& c : kCases) {
@@ -192,6 +203,189 @@ TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
   const Outcome outcome = Run(directory_, {"--plot", "\033[2Jx.gif"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err.find('\033'), std::string::npos) << outcome.err;
+}
+
+// Everything under a directory, the run's own streams apart: each name with
+// its kind, and a file's size and a digest of its bytes.
+std::map<std::string, std::string> Contents(const fs::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(entry.path(), directory).string();
+    if (name == ".out" || name == ".err") continue;
+    std::string kind = KindOf(entry.path());
+    if (kind == "file") {
+      const std::string bytes = Slurp(entry.path());
+      kind += " of " + std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    contents[name] = kind;
+  }
+  return contents;
+}
+
+TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  ASSERT_TRUE(EnterPrivateMounts()) << "a private mount namespace needs root";
+  const fs::path nodes = directory_ / "nodes";
+  const MemoryFileSystem memory(nodes);
+  ASSERT_TRUE(memory.Mounted());
+  ASSERT_TRUE(MakeDeviceNodes(nodes));
+  ASSERT_EQ(mkfifo((nodes / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("null", nodes / "link-to-null");
+  fs::create_directory(nodes / "folder");
+  // Pictures whose plot file, or SVG file, is a device node already.
+  const std::string sunset = Slurp(kSunset);
+  std::ofstream(nodes / "DEVICE.GIF", std::ios::binary) << sunset;
+  ASSERT_EQ(mknod((nodes / "DEVICE.RX1").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  std::ofstream(nodes / "PIPED.GIF", std::ios::binary) << sunset;
+  ASSERT_EQ(mkfifo((nodes / "PIPED.svg").c_str(), 0644), 0);
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << sunset;
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/null"}, "the preview nodes/null: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/full"}, "the preview nodes/full: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/fifo"}, "the preview nodes/fifo: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/link-to-null"},
+       "the preview nodes/link-to-null: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", (nodes / "null").string()}, "nodes/null: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/folder"}, "the preview nodes/folder: Is a directory"},
+      {{"--plot", "nodes/DEVICE.GIF"}, "the plot file nodes/DEVICE.RX1: not a regular file"},
+      {{"--plot", "nodes/PIPED.GIF", "--svg"}, "the SVG file nodes/PIPED.svg: not a regular file"},
+  };
+  const auto before = Contents(directory_);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.back());
+    const Outcome outcome = Run(directory_, c.arguments);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("rastron: cannot write ")) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with(c.message + "\n")) << outcome.err;
+    // Refused before anything is written: no plot file, nothing replaced.
+    EXPECT_EQ(Contents(directory_), before);
+  }
+  EXPECT_EQ(KindOf(nodes / "null"), "character device");
+  EXPECT_EQ(KindOf(nodes / "link-to-null"), "link");
+}
+
+TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
+  const std::string sunset = Slurp(kSunset);
+  for (const char* name : {"Q.GIF", "pic.RX3", "pic.svg", "P.GIF", "pictures/P.GIF"}) {
+    fs::create_directories((directory_ / name).parent_path());
+    std::ofstream(directory_ / name, std::ios::binary) << sunset;
+  }
+  fs::create_hard_link(directory_ / "Q.GIF", directory_ / "SECOND-NAME.png");
+  fs::create_symlink("Q.GIF", directory_ / "LINK.png");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--plot", "Q.GIF", "--preview", "Q.GIF"}, "cannot write the preview Q.GIF: it is the picture"},
+      {{"--plot", "Q.GIF", "--preview", "./Q.GIF"}, "cannot write the preview ./Q.GIF: it is the picture"},
+      {{"--plot", "Q.GIF", "--preview", "SECOND-NAME.png"}, "the preview SECOND-NAME.png: it is the picture"},
+      {{"--plot", "Q.GIF", "--preview", "LINK.png"}, "the preview LINK.png: it is the picture"},
+      {{"--plot", "pictures/P.GIF", "--preview", "pictures/P.GIF"}, "the preview pictures/P.GIF: it is the picture"},
+      // The third of the five files of a plot with one pen to a file.
+      {{"--plot", "pic.RX3", "--pens", "1"}, "cannot write the plot file pic.RX3: it is the picture"},
+      {{"--plot", "pic.svg", "--svg"}, "cannot write the SVG file pic.svg: it is the picture"},
+      {{"--plot", "P.GIF", "--preview", "P.RX1"}, "the preview P.RX1: it is also the plot file P.RX1"},
+      {{"--plot", "P.GIF", "--pens", "2", "--preview", "P.RX3"}, "the preview P.RX3: it is also the plot file P.RX3"},
+      {{"--plot", "pictures/P.GIF", "--preview", "pictures/P.RX1"},
+       "the preview pictures/P.RX1: it is also the plot file pictures/P.RX1"},
+      {{"--plot", "P.GIF", "--preview", "P.svg", "--svg"}, "the SVG file P.svg: it is also the preview P.svg"},
+  };
+  const auto before = Contents(directory_);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    const Outcome outcome = Run(directory_, c.arguments);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(Contents(directory_), before);
+  }
+  // With a plot of one file the picture pic.RX3 is no output.
+  const Outcome fits = Run(directory_, {"--plot", "pic.RX3", "--pens", "8"});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(Slurp(directory_ / "pic.RX3"), sunset);
+}
+
+TEST_F(PlotCommandTest, ThePreviewGoesIntoTheDirectoryTheProgramWasStartedInWhateverItsPath) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  const std::string picture = (directory_ / "SUNSET.GIF").string();
+  // A directory that was removed has no path: the preview cannot be made
+  // there, and is made nowhere else.
+  const fs::path gone = directory_ / "gone";
+  const Outcome removed =
+      Run(directory_, {"--plot", picture, "--preview", "p.png"}, "", "", "mkdir gone && cd gone && rmdir ../gone");
+  EXPECT_EQ(removed.status, 5);
+  EXPECT_EQ(removed.err, "rastron: cannot write the preview p.png: No such file or directory\n");
+  EXPECT_FALSE(fs::exists("/p.png"));
+  EXPECT_FALSE(fs::exists(directory_ / "p.png"));
+
+  // One deeper than a path can name, entered step by step.
+  const std::string step(200, 'd');
+  for (int level = 0; level < 25; ++level) {
+    ASSERT_EQ(mkdir(step.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+  }
+  const Outcome deeper = Run("", {"--plot", picture, "--preview", "p.png"});
+  fs::current_path(directory_);
+  EXPECT_EQ(deeper.status, 0) << deeper.err;
+  const std::string found = ShellOutput("cd '" + directory_.string() + "' && find . -name p.png | wc -c");
+  EXPECT_GT(std::stoi(found), 25 * 201) << "the preview is at the bottom of the deep directory";
+  EXPECT_FALSE(fs::exists("/p.png"));
+}
+
+TEST_F(PlotCommandTest, AFailedWriteSaysWhichFileAndWhyAndLeavesNothingBehind) {
+  ASSERT_TRUE(EnterPrivateMounts()) << "a private mount namespace needs root";
+  const std::string sunset = Slurp(kSunset);
+  // Room for the picture and not for its plot.
+  const fs::path small = directory_ / "small";
+  const MemoryFileSystem memory(small, "20k");
+  ASSERT_TRUE(memory.Mounted());
+  std::ofstream(small / "SUNSET.GIF", std::ios::binary) << sunset;
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << sunset;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--plot", "small/SUNSET.GIF"}, "", "cannot write the plot file small/SUNSET.RX1: No space left on device"},
+      {{"--plot", "SUNSET.GIF", "--preview", "small/p.png"},
+       "",
+       "cannot write the preview small/p.png: No space left on device"},
+      // Root writes where the mode says it may not: a directory of a
+      // read-only mount stops it.
+      {{"--plot", "SUNSET.GIF", "--preview", "/proc/p.png"}, "", "cannot write the preview /proc/p.png: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    const Outcome outcome = Run(directory_, c.arguments, c.settings);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_TRUE(outcome.err.starts_with("rastron: " + c.message)) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(Contents(small).size(), 1u) << "the picture alone";
+  }
+}
+
+TEST_F(PlotCommandTest, APenOrderThatCannotBeWrittenIsTold) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  struct Case {
+    std::string redirect;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"> /dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.redirect);
+    const Outcome outcome = Run(directory_, {"--plot", "SUNSET.GIF"}, "", c.redirect);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "rastron: cannot write the pen order to standard output: " + c.reason + "\n");
+  }
 }
 
 }  // namespace

@@ -13,16 +13,15 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <span>
 #include <tuple>
 
 #include "platform/cp437.h"
-#include "platform/frontends/frontends.h"
-#include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/module_side.h"
 #include "platform/frontends/terminal/terminal_colours.h"
 #include "platform/frontends/terminal/terminal_keys.h"
 #include "platform/frontends/terminal/terminal_picture.h"
@@ -58,8 +57,6 @@ constexpr std::uint8_t kBorderAttribute = 0x07;
 constexpr int kLeastRows = kTextRows - 1;
 // The most lines the request to enlarge the terminal is folded into.
 constexpr std::size_t kRequestLines = 64;
-// The exit status after the terminal went away, as after a hang-up signal.
-constexpr int kHangUpStatus = 128 + SIGHUP;
 
 // What was last shown, to see whether the display changed.
 Display Shown;
@@ -175,7 +172,7 @@ void DefineCommonKeys() {
   }
 }
 
-class TerminalFrontend : public Frontend {
+class TerminalFrontend : public EndingFrontend {
  public:
   ~TerminalFrontend() override;
   bool Open(std::string& why) override;
@@ -183,7 +180,6 @@ class TerminalFrontend : public Frontend {
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
-  void Speaker(int hertz) override { SetSpeakerOnDemand(hertz); }
 
  private:
   bool CheckTerminal(std::string& why);
@@ -466,7 +462,6 @@ void TerminalFrontend::ForgetTerminalInfo() {
 void TerminalFrontend::Close(const Display& display, std::string_view final_words) {
   if (!open_) return;
   open_ = false;
-  CloseSpeakerOnDemand();
   RemovePictures();
   EndCurses();
   RestoreTerminal();
@@ -629,6 +624,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
   if (TakeContinued()) redraw_all_ = true;
   // Keys typed while the request to enlarge showed act once the screen is back.
   bool typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
+  if (Ended()) return;
   bool polling = wait_ms == 0;
   if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
   if (typed) return;
@@ -636,7 +632,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
       typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
-      if (Changed(display)) Present(display);
+      if (!Ended() && Changed(display)) Present(display);
       if (typed) return;
     }
     return;
@@ -651,7 +647,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
 // typed meanwhile are kept. True when any came.
 bool TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
   bool typed = false;
-  while (TooSmall()) {
+  while (TooSmall() && !Ended()) {
     ShowEnlargeRequest();
     typed = ReadKeys(keys, kKeyWaitSliceMs) || typed;
   }
@@ -660,10 +656,10 @@ bool TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
 }
 
 // Moves every key that has arrived into the buffer, waiting at most
-// timeout_ms for the first; true when a key came. A terminal that went away
-// without a hang-up signal (the signal caught or ignored above us) ends the
-// program as the signal would have (through the program's own Exit, so that
-// its runtime throws the end).
+// timeout_ms for the first; true when a key came or the run ended. A
+// terminal that went away without a hang-up signal (the signal caught or
+// ignored above us) ends the run, which the program ends as the signal would
+// have.
 bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
   bool got_key = false;
   wtimeout(stdscr, timeout_ms);
@@ -671,7 +667,10 @@ bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
     wint_t value = 0;
     int status = wget_wch(stdscr, &value);
     if (status == ERR) {
-      if (TerminalHungUp()) Exit(kHangUpStatus);
+      if (TerminalHungUp()) {
+        End(ModuleStatus::HungUp);
+        return true;
+      }
       break;
     }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
@@ -727,8 +726,19 @@ void TerminalFrontend::OnResize() {
   redraw_all_ = true;
 }
 
+void* CreateTerminalFrontend() noexcept {
+  try {
+    return std::make_unique<TerminalFrontend>().release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeCursesTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
+const FrontendModule& TerminalModuleTable() {
+  static const FrontendModule table = FrontendTable("terminal", CreateTerminalFrontend, false);
+  return table;
+}
 
 }  // namespace rastron::pc
