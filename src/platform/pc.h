@@ -221,6 +221,10 @@ void DropUnfinishedFile();
 // ends the program with error 101.
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
                   const Directory& in = {});
+// Writes the same PNG data on standard output, which is no file to make or
+// replace; false when it cannot be encoded or written (the reason kept for
+// FileFailureReason).
+bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 

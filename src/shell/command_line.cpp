@@ -1,6 +1,8 @@
 // The options and settings of a run, and the checks made before any screen.
 #include "shell/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -42,6 +44,8 @@ struct Option {
   std::string_view value_name;
   std::string_view meaning;
   OptionResult (*apply)(Invocation& run, std::string_view value, std::string& why);
+  // The one-letter name it also has ("-h"), empty for none.
+  std::string_view short_name = {};
 };
 
 OptionResult ShowHelp(Invocation&, std::string_view, std::string&) {
@@ -49,9 +53,35 @@ OptionResult ShowHelp(Invocation&, std::string_view, std::string&) {
   return OptionResult::Done;
 }
 
-OptionResult ShowVersion(Invocation&, std::string_view, std::string&) {
-  std::fputs("rastron " RASTRON_VERSION "\n", stdout);
-  return OptionResult::Done;
+// The version is shown once every argument is read: with any other, the run
+// is refused instead.
+OptionResult AskVersion(Invocation& run, std::string_view, std::string&) {
+  run.version = true;
+  return OptionResult::Go;
+}
+
+// Whether the setting called name takes value; accepts gets what it takes.
+bool SettingAccepts(std::string_view name, std::string_view value, std::string& accepts);
+
+// An option that stands for a setting: its value is checked as the
+// setting's is, and the run takes it as that setting, in place of the one
+// the environment may hold (which is then not checked).
+OptionResult GiveSetting(std::string_view option, std::string_view setting, std::string_view value, std::string& why) {
+  std::string accepts;
+  if (SettingAccepts(setting, value, accepts)) {
+    setenv(std::string(setting).c_str(), std::string(value).c_str(), 1);
+    return OptionResult::Go;
+  }
+  why = std::string(option) + " takes " + accepts + ", not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskFrontend(Invocation&, std::string_view value, std::string& why) {
+  return GiveSetting("--frontend", "RASTRON_FRONTEND", value, why);
+}
+
+OptionResult AskGraphics(Invocation&, std::string_view value, std::string& why) {
+  return GiveSetting("--graphics", "RASTRON_GRAPHICS", value, why);
 }
 
 OptionResult AskFit(Invocation& run, std::string_view, std::string&) {
@@ -97,10 +127,27 @@ OptionResult AskMode(Invocation& run, std::string_view value, std::string& why) 
   return OptionResult::Refused;
 }
 
+// Whether name ends in ".png", in any case, after a name of its own.
+bool NamesPng(std::string_view name) {
+  constexpr std::string_view kExtension = ".png";
+  if (name.size() <= kExtension.size() || name[name.size() - kExtension.size() - 1] == '/') return false;
+  std::string_view end = name.substr(name.size() - kExtension.size());
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(end.begin(), end.end(), kExtension.begin(), [&](char a, char b) { return lower(a) == b; });
+}
+
+// The preview goes into a file whose name says it is a PNG file, or to
+// standard output ("-") where that is not a terminal.
 OptionResult AskPreview(Invocation& run, std::string_view file, std::string& why) {
   NotePlotOption(run, "--preview");
-  if (file.empty()) {
-    why = "--preview needs the name of a PNG file";
+  if (file == kStandardOutputName) {
+    if (isatty(STDOUT_FILENO)) {
+      why = "--preview - writes the PNG to standard output, which is a terminal here: redirect it to a file or a pipe";
+      return OptionResult::Refused;
+    }
+  } else if (!NamesPng(file)) {
+    why = file.empty() ? std::string("--preview needs the name of a PNG file")
+                       : "--preview writes a PNG file, whose name ends in .png, not '" + std::string(file) + "'";
     return OptionResult::Refused;
   }
   run.plot_request.preview = file;
@@ -122,16 +169,19 @@ OptionResult AskOrder(Invocation& run, std::string_view value, std::string& why)
 }
 
 // The options, in the order --help lists them.
-constexpr std::array<Option, 9> kOptions{{
+constexpr std::array<Option, 11> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
+    {"--frontend", "NAME", "where the screen is shown, as RASTRON_FRONTEND (below) and over it", AskFrontend},
+    {"--graphics", "WAY", "how a terminal draws pictures, as RASTRON_GRAPHICS (below) and over it", AskGraphics},
     {"--plot", "FILE", "write the plot files of FILE without the screen; print the pen order", AskPlot},
     {"--pens", "N", "with --plot: the pens the plotter holds, 1 to 8 (6)", AskPens},
     {"--mode", "M", "with --plot: 0 single stroke, 1 double stroke, 2 half page, 3 quarter page (0)", AskMode},
-    {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG", AskPreview},
+    {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG (- for standard output)",
+     AskPreview},
     {"--svg", "", "with --plot: write the plot as NAME.svg beside the plot files", AskSvg},
     {"--order", "ORDER", "with --plot: draw rows, serpentine or nearest stroke next (rows)", AskOrder},
-    {"--help", "", "show this help and end", ShowHelp},
-    {"--version", "", "show the version and end", ShowVersion},
+    {"--help", "", "show this help and end", ShowHelp, "-h"},
+    {"--version", "", "show the version and end", AskVersion},
 }};
 
 // ---------------------------------------------------------------- settings
@@ -185,6 +235,15 @@ bool Accepted(const Setting& setting, std::string_view value) {
   return false;
 }
 
+bool SettingAccepts(std::string_view name, std::string_view value, std::string& accepts) {
+  for (const Setting& setting : kSettings) {
+    if (setting.name != name) continue;
+    accepts = AcceptedText(setting);
+    return Accepted(setting, value);
+  }
+  return false;
+}
+
 // Refuses the run: "rastron: " and the message as one line on standard error
 // (names and values in it come from outside: their control characters are
 // not passed on); gives the status a refused run ends with.
@@ -206,9 +265,17 @@ std::optional<int> CheckSettings() {
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
-    if (option.name == name) return &option;
+    if (option.name == name || (!option.short_name.empty() && option.short_name == name)) return &option;
   }
   return nullptr;
+}
+
+// Ends a run that has printed what it was asked for: status 0, or 1 when
+// standard output could not take it.
+int FinishOutput() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
+  return kOutputFailureStatus;
 }
 
 // Applies the option at arguments[at], taking its value from the next
@@ -231,10 +298,7 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   std::string why;
   switch (option->apply(run, value, why)) {
     case OptionResult::Go: return std::nullopt;
-    case OptionResult::Done:
-      if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-      std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
-      return kOutputFailureStatus;
+    case OptionResult::Done: return FinishOutput();
     case OptionResult::Refused: return Refuse(why);
   }
   return std::nullopt;
@@ -257,6 +321,18 @@ std::optional<int> ReadArguments(std::span<char* const> arguments, Invocation& r
     }
   }
   return std::nullopt;
+}
+
+// --version takes no other argument: it shows the version, or the run is
+// refused for the first other argument.
+std::optional<int> ShowVersionAlone(std::span<char* const> arguments, const Invocation& run) {
+  if (!run.version) return std::nullopt;
+  for (std::string_view argument : arguments) {
+    if (argument == "--version") continue;
+    return Refuse("--version takes no other argument, not also '" + std::string(argument) + "'");
+  }
+  std::fputs("rastron " RASTRON_VERSION "\n", stdout);
+  return FinishOutput();
 }
 
 // ---------------------------------------------------------------- the start
@@ -333,7 +409,9 @@ std::string UsageText() {
       "no screen, and print the pen order.\n"
       "\nOptions:\n";
   for (const Option& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
+    std::string left = "  ";
+    if (!option.short_name.empty()) left += std::string(option.short_name) + ", ";
+    left += std::string(option.name);
     if (!option.value_name.empty()) left += " " + std::string(option.value_name);
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
     text += left + std::string(option.meaning) + "\n";
@@ -350,6 +428,7 @@ std::string UsageText() {
 
 std::optional<int> StartFromCommandLine(std::span<char* const> arguments, Invocation& run) {
   if (auto status = ReadArguments(arguments, run)) return status;
+  if (auto status = ShowVersionAlone(arguments, run)) return status;
   if (auto status = CheckSettings()) return status;
   if (auto status = PreparePlot(run)) return status;
   ApplyFit(run);

@@ -59,9 +59,12 @@ std::string_view OutputWhat(Output output) {
   return {};
 }
 
+// Whether the preview goes to standard output rather than into a file.
+bool PreviewToStandardOutput() { return ThePlotRequest.preview == kStandardOutputName; }
+
 // An output's name as seen from the directory the program was started in.
 std::string ShownName(Output output, std::string_view leaf) {
-  if (output == Output::Preview) return ThePlotRequest.preview;
+  if (output == Output::Preview) return PreviewToStandardOutput() ? "to standard output" : ThePlotRequest.preview;
   return PictureDirectory + std::string(leaf);
 }
 
@@ -133,7 +136,10 @@ std::vector<PlannedOutput> PlannedOutputs() {
     if (index > 0) MakeNextPlotFileName(name, index);
     outputs.push_back({Output::PlotFile, name, {}});
   }
-  if (!ThePlotRequest.preview.empty()) outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  // Standard output is no file to check or replace.
+  if (!ThePlotRequest.preview.empty() && !PreviewToStandardOutput()) {
+    outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  }
   if (ThePlotRequest.svg) outputs.push_back({Output::Svg, SvgName, {}});
   return outputs;
 }
@@ -179,7 +185,9 @@ int WritePlotFromAnswers() {
 
 int WriteViews() {
   Writing = Output::Preview;
-  if (!ThePlotRequest.preview.empty() && !WritePlotPreview(ThePlotRequest.preview, StartDirectory)) {
+  if (PreviewToStandardOutput()) {
+    if (!WritePlotPreviewToStandardOutput()) return OutputFailed(Output::Preview, {}, pc::FileFailureReason());
+  } else if (!ThePlotRequest.preview.empty() && !WritePlotPreview(ThePlotRequest.preview, StartDirectory)) {
     return OutputFailed(Output::Preview, ThePlotRequest.preview, pc::FileFailureReason());
   }
   Writing = Output::Svg;
@@ -187,16 +195,19 @@ int WriteViews() {
   return 0;
 }
 
-// Writes the pen order's line on standard output; false, with the message,
-// when it cannot be written.
+// Writes the pen order's line on standard output, or on standard error where
+// standard output carries the preview; false, with the message, when it
+// cannot be written.
 bool WritePenOrder() {
   std::string line;
   for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
   line += '\n';
+  FILE* told = PreviewToStandardOutput() ? stderr : stdout;
   errno = 0;
-  if (std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  if (std::fputs(line.c_str(), told) >= 0 && std::fflush(told) == 0) return true;
   const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "rastron: cannot write the pen order to standard output: %s\n", std::strerror(error));
+  std::fprintf(stderr, "rastron: cannot write the pen order to standard %s: %s\n", told == stderr ? "error" : "output",
+               std::strerror(error));
   return false;
 }
 

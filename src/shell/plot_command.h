@@ -6,10 +6,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plot/plot.h"
 
 namespace rastron {
+
+// The preview's name that stands for standard output.
+constexpr std::string_view kStandardOutputName = "-";
 
 // The plot asked for.
 struct PlotRequest {
@@ -19,7 +23,8 @@ struct PlotRequest {
   // 0 to 3; the dialog's first values unless asked otherwise.
   int pens = 6;
   int mode = 0;
-  // A PNG file to draw the plot into, or empty.
+  // A PNG file to draw the plot into (kStandardOutputName: standard
+  // output), or empty.
   std::string preview;
   // An SVG file of the plot beside the plot files.
   bool svg = false;

@@ -52,6 +52,7 @@ std::string AbsentDisplay() { return ":" + std::to_string(31000 + getpid() % 100
 
 TEST_F(StandardErrorTest, NothingFromALibraryAndNoControlCharacters) {
   const std::string absent = AbsentDisplay();
+  // Without a terminal: the window's failure is the only line.
   struct Case {
     std::string name;
     std::string settings;
@@ -60,8 +61,10 @@ TEST_F(StandardErrorTest, NothingFromALibraryAndNoControlCharacters) {
   };
   const std::string no_window = "rastron: cannot open a window: no X11 or Wayland display answers (";
   const Case kCases[] = {
-      {"a display without a server falls back to the scripted run", "DISPLAY=" + absent, 0, ""},
-      {"a Wayland display without XDG_RUNTIME_DIR falls back too", "WAYLAND_DISPLAY=wayland-9", 0, ""},
+      {"a display without a server", "DISPLAY=" + absent, 1,
+       no_window + "DISPLAY=" + absent + ", WAYLAND_DISPLAY=): x11,wayland not available\n"},
+      {"a Wayland display without XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-9", 1,
+       no_window + "DISPLAY=, WAYLAND_DISPLAY=wayland-9): x11,wayland not available\n"},
       {"the window asked for without a display", "RASTRON_FRONTEND=window", 1,
        no_window + "DISPLAY=, WAYLAND_DISPLAY=): x11,wayland not available\n"},
       {"the window asked for on a display without a server", "RASTRON_FRONTEND=window DISPLAY=" + absent, 1,

@@ -29,6 +29,7 @@
 #include "platform/frontends/terminal/terminal_restore.h"
 #include "platform/frontends/terminal/terminal_terminfo.h"
 #include "platform/frontends/terminal/terminal_tmux.h"
+#include "platform/frontends/terminal_device.h"
 #include "platform/frontends/terminal_module.h"
 #include "platform/pc.h"
 #include "platform/render.h"
@@ -101,7 +102,7 @@ bool SpeaksKitty(std::string_view terminal) {
 
 // Whether the terminal is gone: its input hung up or broken.
 bool TerminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  pollfd input{FindTerminal().input, POLLIN, 0};
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -135,7 +136,7 @@ int FoldText(std::string_view text, int width, std::span<std::string_view> lines
 
 void WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    ssize_t n = write(FindTerminal().output, bytes.data(), bytes.size());
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -164,6 +165,17 @@ constexpr std::array<CommonKey, 12> kCommonKeys{{
     {"\x1b[F", KEY_END},
     {"\x1bOF", KEY_END},
 }};
+
+// A curses screen on the terminal: on standard input and output, or on the
+// terminal found while they are redirected.
+SCREEN* NewScreen(const TerminalDevice& terminal) {
+  if (terminal.input == STDIN_FILENO && terminal.output == STDOUT_FILENO) return newterm(nullptr, stdout, stdin);
+  // Streams of their own over the descriptors, opened once for the run.
+  static FILE* const output = fdopen(terminal.output, "w");
+  static FILE* const input = fdopen(terminal.input, "r");
+  if (output == nullptr || input == nullptr) return nullptr;
+  return newterm(nullptr, output, input);
+}
 
 // Teaches curses the sequences its terminal description may lack.
 void DefineCommonKeys() {
@@ -245,8 +257,9 @@ std::int64_t TerminalFrontend::Now() {
 }
 
 bool TerminalFrontend::Open(std::string& why) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    why = "the terminal front-end needs a terminal on standard input and output";
+  const TerminalDevice& terminal = FindTerminal();
+  if (terminal.input < 0) {
+    why = "the terminal front-end needs a terminal: none is on standard input or output, nor is there /dev/tty";
     return false;
   }
   if (!SetUtf8Locale()) {
@@ -257,7 +270,7 @@ bool TerminalFrontend::Open(std::string& why) {
   }
   // Nothing is sent to a terminal whose type is not known to be usable.
   if (!CheckTerminal(why)) return false;
-  SaveTerminalModes(STDIN_FILENO);
+  SaveTerminalModes(terminal.input, terminal.output);
   InstallSignalHandlers();
   ChooseGraphicsWay();
   if (!StartCurses(why)) {
@@ -294,7 +307,7 @@ void TerminalFrontend::ChooseGraphicsWay() {
   }
   bool known = facts.kitty || facts.sixel || facts.iterm2;
   if (facts.requested.empty() && !facts.in_tmux && !known) {
-    answer_ = QueryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    answer_ = QueryTerminal(FindTerminal().input, FindTerminal().output, kQueryTimeoutMs);
     facts.kitty = answer_.kitty;
     facts.sixel = answer_.sixel;
   }
@@ -310,7 +323,7 @@ void TerminalFrontend::ChooseGraphicsWay() {
 
 // The terminal type in TERM: known, and able to place the cursor.
 bool TerminalFrontend::CheckTerminal(std::string& why) {
-  description_ = CheckTerminalType();
+  description_ = CheckTerminalType(FindTerminal().output);
   const std::string term = WithoutControls(Environment("TERM"));
   if (description_.type == TerminalType::CannotPlaceCursor) {
     why = "this terminal (TERM=" + term + ") cannot place the cursor";
@@ -324,7 +337,8 @@ bool TerminalFrontend::CheckTerminal(std::string& why) {
 }
 
 bool TerminalFrontend::StartCurses(std::string& why) {
-  if ((screen_ = newterm(nullptr, stdout, stdin)) == nullptr) {
+  const TerminalDevice& terminal = FindTerminal();
+  if ((screen_ = NewScreen(terminal)) == nullptr) {
     why = "the terminal type TERM=" + WithoutControls(Environment("TERM")) + " is not known here";
     return false;
   }
@@ -339,9 +353,9 @@ bool TerminalFrontend::StartCurses(std::string& why) {
   GiveBackTypedKeys();
   // Ctrl+S and Ctrl+Q are keys here, not flow control.
   termios modes{};
-  tcgetattr(STDIN_FILENO, &modes);
+  tcgetattr(terminal.input, &modes);
   modes.c_iflag &= static_cast<tcflag_t>(~IXON);
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  tcsetattr(terminal.input, TCSANOW, &modes);
   def_prog_mode();
   curs_set(0);
   SetUpColours();
@@ -419,7 +433,8 @@ void TerminalFrontend::ReadCellSize() {
     answer_.cell_height = answer_.area_height / LINES;
   }
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(FindTerminal().output, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
     cell_width_ = size.ws_xpixel / size.ws_col;
     cell_height_ = size.ws_ypixel / size.ws_row;
   } else if (answer_.cell_width > 0) {

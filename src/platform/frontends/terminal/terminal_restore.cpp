@@ -15,8 +15,10 @@ namespace {
 
 // The terminal's modes as they were before the front-end opened.
 termios SavedModes{};
-// The descriptor they belong to, -1 when nothing is saved.
+// The descriptor they belong to, -1 when nothing is saved, and the one the
+// screen is written to.
 volatile sig_atomic_t SavedFd = -1;
+volatile sig_atomic_t OutputFd = -1;
 // The bytes that undo the screen set-up, and how many there are.
 std::array<char, 512> RestoreBytes{};
 volatile sig_atomic_t RestoreLength = 0;
@@ -49,8 +51,9 @@ void OnContinue(int /*signal_number*/) { Continued = 1; }
 
 }  // namespace
 
-void SaveTerminalModes(int fd) {
-  if (tcgetattr(fd, &SavedModes) == 0) SavedFd = fd;
+void SaveTerminalModes(int input, int output) {
+  OutputFd = output;
+  if (tcgetattr(input, &SavedModes) == 0) SavedFd = input;
 }
 
 void SetRestoreSequence(std::string_view bytes) {
@@ -81,7 +84,7 @@ void RemoveSignalHandlers() {
 
 void RestoreTerminal() {
   if (SavedFd < 0) return;
-  WriteAll(STDOUT_FILENO, RestoreBytes.data(), static_cast<std::size_t>(RestoreLength));
+  WriteAll(OutputFd, RestoreBytes.data(), static_cast<std::size_t>(RestoreLength));
   tcsetattr(SavedFd, TCSANOW, &SavedModes);
 }
 

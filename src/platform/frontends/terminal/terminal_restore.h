@@ -6,8 +6,9 @@
 
 namespace rastron::pc {
 
-// Remembers the terminal modes of fd, to be put back at the end.
-void SaveTerminalModes(int fd);
+// Remembers the terminal modes of input, to be put back at the end, and
+// output, where the restore sequence is written.
+void SaveTerminalModes(int input, int output);
 // The bytes that undo what the front-end did to the screen (leave the
 // alternate screen, show the cursor, plain colours...), written at the end.
 void SetRestoreSequence(std::string_view bytes);

@@ -29,9 +29,9 @@ void AppendThroughTputs(std::string& out, const char* string) {
 
 }  // namespace
 
-TerminalDescription CheckTerminalType() {
+TerminalDescription CheckTerminalType(int fd) {
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return {};
+  if (setupterm(nullptr, fd, &status) != OK) return {};
   TerminalDescription description;
   description.type = Present(tigetstr("cup")) ? TerminalType::Usable : TerminalType::CannotPlaceCursor;
   description.direct_colour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;

@@ -16,9 +16,9 @@ struct TerminalDescription {
   bool direct_colour = false;
 };
 
-// Looks TERM up on its own, before curses starts, so that a refusal leaves
-// nothing of the database behind.
-TerminalDescription CheckTerminalType();
+// Looks TERM up on its own for the terminal on fd, before curses starts, so
+// that a refusal leaves nothing of the database behind.
+TerminalDescription CheckTerminalType(int fd);
 
 // Appends the string capability named (sgr0, cnorm...) of the terminal that
 // curses runs on; nothing when it has none.
