@@ -13,6 +13,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "gif/animation.h"
 #include "gif/fit_reduction.h"
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
@@ -87,6 +88,29 @@ OptionResult AskGraphics(Invocation&, std::string_view value, std::string& why) 
 OptionResult AskFit(Invocation& run, std::string_view, std::string&) {
   run.fit = true;
   return OptionResult::Go;
+}
+
+OptionResult AskAnimate(Invocation& run, std::string_view, std::string&) {
+  run.animate = true;
+  return OptionResult::Go;
+}
+
+// The largest frame number --frame takes.
+constexpr int kLastFrameNumber = 999999;
+
+OptionResult AskFrame(Invocation& run, std::string_view value, std::string& why) {
+  int number = 0;
+  bool digits = !value.empty() && value.size() <= 6;
+  for (char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) number = number * 10 + (c - '0');
+  }
+  if (digits && number <= kLastFrameNumber) {
+    run.frame = number;
+    return OptionResult::Go;
+  }
+  why = "--frame takes the number of a frame, 0 for the first, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
 }
 
 OptionResult AskPlot(Invocation& run, std::string_view file, std::string&) {
@@ -169,8 +193,10 @@ OptionResult AskOrder(Invocation& run, std::string_view value, std::string& why)
 }
 
 // The options, in the order --help lists them.
-constexpr std::array<Option, 11> kOptions{{
+constexpr std::array<Option, 13> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
+    {"--animate", "", "play pictures that have more than one frame", AskAnimate},
+    {"--frame", "N", "show frame N (0 is the first) as the picture, also for --plot", AskFrame},
     {"--frontend", "NAME", "where the screen is shown, as RASTRON_FRONTEND (below) and over it", AskFrontend},
     {"--graphics", "WAY", "how a terminal draws pictures, as RASTRON_GRAPHICS (below) and over it", AskGraphics},
     {"--plot", "FILE", "write the plot files of FILE without the screen; print the pen order", AskPlot},
@@ -212,12 +238,13 @@ bool ValidFreeMemory(std::string_view value) {
   return pc::ParseFreeMemory(value, bytes);
 }
 
-// The words RASTRON_FIT takes.
+// The words RASTRON_FIT and RASTRON_ANIMATE take.
 constexpr std::array<std::string_view, 2> kFitChoices{"0", "1"};
 
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 8> kSettings{{
+constexpr std::array<Setting, 9> kSettings{{
     {"RASTRON_FIT", "1 reduces pictures as --fit does", {}, kFitChoices, nullptr},
+    {"RASTRON_ANIMATE", "1 plays pictures as --animate does", {}, kFitChoices, nullptr},
     {"RASTRON_FRONTEND", "where the screen is shown", {}, pc::kFrontendNames, nullptr},
     {"RASTRON_GRAPHICS", "how a terminal draws pictures", {}, pc::kGraphicsNames, nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
@@ -385,6 +412,15 @@ void ApplyFit(Invocation& run) {
   FitLargePictures = run.fit;
 }
 
+// Pictures play when --animate or RASTRON_ANIMATE=1 asks for it; --frame
+// names the frame that is the picture.
+void ApplyFrames(Invocation& run) {
+  const char* animate = std::getenv("RASTRON_ANIMATE");
+  if (animate != nullptr && std::string_view(animate) == "1") run.animate = true;
+  AnimateFrames = run.animate;
+  WantedFrame = run.frame;
+}
+
 std::optional<int> PrepareStart(const Invocation& run) {
   if (run.plot || run.path.empty()) return std::nullopt;
   fs::path path(run.path);
@@ -402,7 +438,7 @@ std::optional<int> PrepareStart(const Invocation& run) {
 std::string UsageText() {
   std::string text =
       "Usage: rastron [OPTION] [DIR | FILE]\n"
-      "       rastron --plot FILE [--pens N] [--mode M] [--order ORDER] [--preview PNG] [--svg] [--fit]\n"
+      "       rastron --plot FILE [--pens N] [--mode M] [--order ORDER] [--preview PNG] [--svg] [--fit] [--frame N]\n"
       "View the GIF pictures of DIR (by default the current directory) from its\n"
       "file list, or open FILE at once, with its directory's list behind it.\n"
       "With --plot, write the plot files of FILE beside it as the D key does, with\n"
@@ -432,6 +468,7 @@ std::optional<int> StartFromCommandLine(std::span<char* const> arguments, Invoca
   if (auto status = CheckSettings()) return status;
   if (auto status = PreparePlot(run)) return status;
   ApplyFit(run);
+  ApplyFrames(run);
   return PrepareStart(run);
 }
 

@@ -35,6 +35,10 @@ struct Invocation {
   // Pictures larger than 320 by 200 are reduced to fit the screen (--fit or
   // RASTRON_FIT=1).
   bool fit = false;
+  // Pictures with frames play (--animate or RASTRON_ANIMATE=1).
+  bool animate = false;
+  // The frame that is the picture (--frame N), -1 for none asked.
+  int frame = -1;
   // A plot without the screen (--plot FILE and the options that go with it).
   bool plot = false;
   PlotRequest plot_request;

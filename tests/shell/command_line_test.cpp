@@ -89,7 +89,7 @@ TEST_F(CommandLineTest, HelpAndVersionPrintOnStandardOutputAndTakeNoScreen) {
 
   Outcome version = Run({"--version"}, "RASTRON_FRONTEND=terminal");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "rastron 1.0\n");
+  EXPECT_EQ(version.out, "rastron " RASTRON_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
 

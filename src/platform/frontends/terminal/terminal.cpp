@@ -134,14 +134,6 @@ int FoldText(std::string_view text, int width, std::span<std::string_view> lines
   return count;
 }
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(FindTerminal().output, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // A key sequence that terminals send whatever their terminal type says.
 struct CommonKey {
   const char* sequence;
@@ -488,7 +480,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
   for (char c : final_words) {
     if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
   }
-  WriteAll(text);
+  WriteAll(FindTerminal().output, text);
 }
 
 // ---------------------------------------------------------------- showing
@@ -542,7 +534,7 @@ void TerminalFrontend::AppendPictureRemoval(std::string& out) const {
 void TerminalFrontend::RemovePictures() {
   output_.clear();
   AppendPictureRemoval(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // Output written past curses leaves the cursor elsewhere; this puts it back
@@ -630,7 +622,7 @@ void TerminalFrontend::PresentPicture(const Display& display) {
     EncodePicture(Picture, graphics_, area, term_info_, output_);
   }
   AppendCursorWhereCursesHasIt(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // ---------------------------------------------------------------- keys

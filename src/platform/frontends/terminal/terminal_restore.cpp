@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 
 namespace rastron::pc {
@@ -31,15 +32,6 @@ constexpr std::array<int, 10> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, S
 std::array<struct sigaction, kEndingSignals.size()> PreviousActions{};
 struct sigaction PreviousContinue {};
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n <= 0) return;  // nothing more can be done for a terminal that is gone
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void OnEndingSignal(int signal_number) {
   RestoreTerminal();
   // The handler was reset to the default on entry: the signal now ends the
@@ -50,6 +42,15 @@ void OnEndingSignal(int signal_number) {
 void OnContinue(int /*signal_number*/) { Continued = 1; }
 
 }  // namespace
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more can be done for a terminal that is gone
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 void SaveTerminalModes(int input, int output) {
   OutputFd = output;
@@ -84,7 +85,7 @@ void RemoveSignalHandlers() {
 
 void RestoreTerminal() {
   if (SavedFd < 0) return;
-  WriteAll(OutputFd, RestoreBytes.data(), static_cast<std::size_t>(RestoreLength));
+  WriteAll(OutputFd, std::string_view(RestoreBytes.data(), static_cast<std::size_t>(RestoreLength)));
   tcsetattr(SavedFd, TCSANOW, &SavedModes);
 }
 

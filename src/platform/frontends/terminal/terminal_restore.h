@@ -20,6 +20,9 @@ void RemoveSignalHandlers();
 // Writes the restore sequence and puts the saved modes back; safe inside a
 // signal handler.
 void RestoreTerminal();
+// Writes all of bytes to fd, however many writes it takes; gives up on a
+// terminal that is gone. Safe inside a signal handler.
+void WriteAll(int fd, std::string_view bytes);
 // True once after the program was continued from a stop.
 bool TakeContinued();
 
