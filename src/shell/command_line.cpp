@@ -40,6 +40,8 @@ constexpr std::size_t kHelpColumn = 23;
 // ---------------------------------------------------------------- options
 
 // An option of the command line (see command_line.h).
+// A value name in brackets ("[=json]") is a value that may be given after
+// "=" and is never taken from the next argument.
 struct Option {
   std::string_view name;
   std::string_view value_name;
@@ -47,6 +49,7 @@ struct Option {
   OptionResult (*apply)(Invocation& run, std::string_view value, std::string& why);
   // The one-letter name it also has ("-h"), empty for none.
   std::string_view short_name = {};
+  bool ValueOptional() const { return value_name.starts_with('['); }
 };
 
 OptionResult ShowHelp(Invocation&, std::string_view, std::string&) {
@@ -192,8 +195,51 @@ OptionResult AskOrder(Invocation& run, std::string_view value, std::string& why)
   return OptionResult::Refused;
 }
 
+OptionResult AskCrop(Invocation& run, std::string_view, std::string&) {
+  NotePlotOption(run, "--crop");
+  run.plot_request.crop = true;
+  return OptionResult::Go;
+}
+
+OptionResult AskSkipEmptyPens(Invocation& run, std::string_view, std::string&) {
+  NotePlotOption(run, "--skip-empty-pens");
+  run.plot_request.skip_empty_pens = true;
+  return OptionResult::Go;
+}
+
+OptionResult AskOutput(Invocation& run, std::string_view directory, std::string& why) {
+  NotePlotOption(run, "--output");
+  if (directory.empty()) {
+    why = "--output needs the name of a directory";
+    return OptionResult::Refused;
+  }
+  run.plot_request.output = directory;
+  return OptionResult::Go;
+}
+
+OptionResult AskReport(Invocation& run, std::string_view form, std::string& why) {
+  NotePlotOption(run, "--report");
+  if (form.empty() || form == "json") {
+    run.plot_request.report = form.empty() ? PlotRequest::Report::Columns : PlotRequest::Report::Json;
+    return OptionResult::Go;
+  }
+  why = "--report takes =json or nothing, not '" + std::string(form) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskSpeed(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--speed");
+  int speed = 0;
+  if (ReadNumber(value, 1, 999, speed)) {
+    run.plot_request.speed = speed;
+    return OptionResult::Go;
+  }
+  why = "--speed takes the pen speed in millimetres a second, 1 to 999, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
 // The options, in the order --help lists them.
-constexpr std::array<Option, 13> kOptions{{
+constexpr std::array<Option, 18> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
     {"--animate", "", "play pictures that have more than one frame", AskAnimate},
     {"--frame", "N", "show frame N (0 is the first) as the picture, also for --plot", AskFrame},
@@ -206,6 +252,11 @@ constexpr std::array<Option, 13> kOptions{{
      AskPreview},
     {"--svg", "", "with --plot: write the plot as NAME.svg beside the plot files", AskSvg},
     {"--order", "ORDER", "with --plot: draw rows, serpentine or nearest stroke next (rows)", AskOrder},
+    {"--crop", "", "with --plot: plot only the picture's own area, not the whole screen", AskCrop},
+    {"--skip-empty-pens", "", "with --plot: a pen no pixel is drawn with takes no slot", AskSkipEmptyPens},
+    {"--output", "DIR", "with --plot: write the plot files, preview and SVG into DIR", AskOutput, "-o"},
+    {"--report", "[=json]", "with --plot: print strokes, travel and time per file and pen", AskReport},
+    {"--speed", "MM/S", "with --report: the pen speed the times are estimated at (380)", AskSpeed},
     {"--help", "", "show this help and end", ShowHelp, "-h"},
     {"--version", "", "show the version and end", AskVersion},
 }};
@@ -316,7 +367,7 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   if (name.size() < text.size()) {
     if (option->value_name.empty()) return Refuse("option '" + std::string(name) + "' takes no value");
     value = text.substr(name.size() + 1);
-  } else if (!option->value_name.empty()) {
+  } else if (!option->value_name.empty() && !option->ValueOptional()) {
     if (at + 1 >= arguments.size()) {
       return Refuse("option '" + std::string(name) + "' needs a value: " + std::string(option->value_name));
     }
@@ -438,7 +489,7 @@ std::optional<int> PrepareStart(const Invocation& run) {
 std::string UsageText() {
   std::string text =
       "Usage: rastron [OPTION] [DIR | FILE]\n"
-      "       rastron --plot FILE [--pens N] [--mode M] [--order ORDER] [--preview PNG] [--svg] [--fit] [--frame N]\n"
+      "       rastron --plot FILE [--pens N] [--mode M] [--fit] [--frame N] [OPTION]...\n"
       "View the GIF pictures of DIR (by default the current directory) from its\n"
       "file list, or open FILE at once, with its directory's list behind it.\n"
       "With --plot, write the plot files of FILE beside it as the D key does, with\n"
@@ -448,7 +499,7 @@ std::string UsageText() {
     std::string left = "  ";
     if (!option.short_name.empty()) left += std::string(option.short_name) + ", ";
     left += std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    if (!option.value_name.empty()) left += (option.ValueOptional() ? "" : " ") + std::string(option.value_name);
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
     text += left + std::string(option.meaning) + "\n";
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "plot/plot.h"
+#include "plot/plot_figures.h"
 
 namespace rastron {
 
@@ -30,6 +31,20 @@ struct PlotRequest {
   bool svg = false;
   // The order of the strokes, or RASTRON_PLOT_ORDER's when not asked.
   std::optional<StrokeOrder> order;
+  // Only the picture's own area is plotted, not the whole screen.
+  bool crop = false;
+  // Pens no pixel is drawn with take no slot.
+  bool skip_empty_pens = false;
+  // The directory the plot files, the preview and the SVG file go into,
+  // empty for the picture's (the preview's name then leads from the
+  // directory the program started in).
+  std::string output;
+  // A report of the plot after the pen order: none, in columns, or as JSON
+  // (which then stands alone on standard output, the pen order in it).
+  enum class Report { None, Columns, Json };
+  Report report = Report::None;
+  // The pen speed the report's times are estimated at.
+  double speed = kDefaultPenSpeedMmPerS;
 };
 
 // Exit statuses of a plot that cannot be made (2 is a wrong command line).
