@@ -24,8 +24,9 @@ PictureArea SentArea;
 std::array<std::string, kMostRows> SentRows;
 // Each row of cells: whether its picture changed since the frame last sent.
 std::array<bool, kMostRows> RowChanged{};
-// A band of sixel rows scaled to the area's pixels, as RGB bytes.
-std::array<std::uint8_t, kMostBandPixels * 3> BandPixels{};
+// A band of sixel rows scaled to the area's pixels, as red, green, blue
+// and an opaque alpha.
+std::array<std::uint8_t, kMostBandPixels * 4> BandPixels{};
 // The picture as RGB bytes for libchafa.
 std::array<std::uint8_t, static_cast<std::size_t>(kEgaWidth) * kEgaMaxHeight * 3> RgbPixels{};
 
@@ -95,6 +96,7 @@ void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* t
       *to++ = static_cast<std::uint8_t>(pixel >> 16);
       *to++ = static_cast<std::uint8_t>(pixel >> 8);
       *to++ = static_cast<std::uint8_t>(pixel);
+      *to++ = 0xFF;
     }
   }
   PictureArea band = area;
@@ -103,7 +105,8 @@ void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* t
   ChafaCanvasConfig* config = NewCanvasConfig(GraphicsKind::Sixel, band);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, BandPixels.data(), width, band_height, width * 3);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), width, band_height,
+                               width * 4);
   GString* printed = chafa_canvas_print(canvas, term_info);
   AppendCursorTo(term_info, band.column, band.row, out);
   out.append(printed->str, printed->len);
