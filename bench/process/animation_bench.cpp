@@ -313,8 +313,8 @@ int main() {
   fs::path directory = fs::temp_directory_path() / ("rastron-animation-bench-" + std::to_string(getpid()));
   fs::create_directories(directory);
   fs::path file = MakeAnimation(directory, "PLAY.GIF", kFrames, 0);
-  std::printf("A %d-frame %dx%d animation at 50 frames a second, in an 80x26 terminal (medians of %d runs):\n",
-              kFrames, kWidth, kHeight, kRuns);
+  std::printf("A %d-frame %dx%d animation at 50 frames a second, in an 80x26 terminal (medians of %d runs):\n", kFrames,
+              kWidth, kHeight, kRuns);
   for (const std::string way : {"sixel", "kitty", "symbols"}) CompareIn(way, file);
   fs::path small = MakeAnimation(directory, "TWO.GIF", 2, 1);
   fs::path large = MakeAnimation(directory, "MANY.GIF", 2000, 1);
