@@ -148,7 +148,7 @@ class TerminalFrontend : public Frontend {
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
-  void Speaker(int hertz) override { SetSpeakerOnDemand(hertz); }
+  void Speaker(int hertz) override;
 
  private:
   bool StartCurses(std::string& why);
@@ -500,13 +500,26 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   WriteAll(output_);
 }
 
+// ---------------------------------------------------------------- speaker
+
+// A tone begins once the screen shows what it sounds for: a changed screen
+// is drawn first, so that however long drawing takes, it is not part of the
+// tone. Switching off draws nothing and is never late.
+void TerminalFrontend::Speaker(int hertz) {
+  const Display& display = CurrentDisplay();
+  if (hertz != 0 && !(display.mode == VideoMode::Text && TooSmall()) && Changed(display)) Present(display);
+  SetSpeakerOnDemand(hertz);
+}
+
 // ---------------------------------------------------------------- keys
 
 void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
   if (TakeContinued()) redraw_all_ = true;
   if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
   bool polling = wait_ms == 0;
-  if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  // A timed wait counts from its call: drawing is part of it.
+  const std::int64_t start = Now();
+  if ((!polling || start - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
@@ -515,7 +528,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
     }
     return;
   }
-  std::int64_t deadline = Now() + wait_ms;
+  std::int64_t deadline = start + wait_ms;
   while (!ReadKeys(keys, static_cast<int>(std::max<std::int64_t>(deadline - Now(), 0))) && Now() < deadline) {
     if (Changed(display)) Present(display);
   }

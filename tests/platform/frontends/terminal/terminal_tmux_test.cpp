@@ -821,5 +821,64 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
   }
 }
 
+// A tone in the sample stream that SDL's disk driver writes, 48000 float
+// samples a second: how long it sounded and at what pitch.
+struct RecordedTone {
+  double ms = 0;
+  double hertz = 0;
+};
+
+std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  std::vector<RecordedTone> tones;
+  for (std::size_t i = 0; i < samples.size();) {
+    if (samples[i] == 0.0f) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i, rises = 0;
+    for (; end < samples.size() && samples[end] != 0.0f; ++end)
+      rises += end > i && samples[end - 1] < 0 && samples[end] > 0;
+    const double ms = static_cast<double>(end - i) / 48.0;
+    tones.push_back({ms, static_cast<double>(rises) * 1000.0 / ms});
+    i = end;
+  }
+  return tones;
+}
+
+TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBeforeThem) {
+  REQUIRE_TMUX();
+  // In a large terminal the picture takes long to draw. Without the zoom
+  // blocks nothing draws it before its tone; the zoom keys typed at once
+  // leave the sixteen-times view undrawn when the next one is refused.
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  const std::filesystem::path sound = directory_ / "sound.raw";
+  Start(
+      "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
+      "SDL_DISKAUDIOFILE='" +
+          sound.string() + "' " + RASTRON_BINARY,
+      "tmux-256color", 220, 66);
+  ASSERT_TRUE(WaitFor("SUNSET.GIF"));
+  ASSERT_TRUE(ViewFirstPicture());
+  SendKeys("z + + + +");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  SendKeys("Escape Escape Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  const std::vector<RecordedTone> tones = RecordedTones(sound);
+  std::string heard;
+  for (const RecordedTone& t : tones) heard += std::to_string(t.hertz) + " Hz for " + std::to_string(t.ms) + " ms; ";
+  ASSERT_EQ(tones.size(), 2u) << heard;
+  // The picture is ready; zooming in beyond sixteen times is refused.
+  SCOPED_TRACE(heard);
+  EXPECT_NEAR(tones[0].ms, 60, 5);
+  EXPECT_NEAR(tones[0].hertz, 440, 15);
+  EXPECT_NEAR(tones[1].ms, 100, 5);
+  EXPECT_NEAR(tones[1].hertz, 420, 15);
+}
+
 }  // namespace
 }  // namespace rastron::pc
