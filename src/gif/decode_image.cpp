@@ -33,6 +33,8 @@ int RowStep = 1;
 int Pass = 0;
 // Rows of the screen the picture is shown on.
 int ScreenRows = pc::kMcgaHeight;
+// The whole raster the colours go to instead of the screen, if any.
+std::span<std::uint8_t> RasterSink;
 
 // The cursor has left the image at the bottom: on to the next pass, skipping
 // passes that have no rows in a short interlaced image.
@@ -46,6 +48,11 @@ void StartNextPass() {
 
 // Draws a piece of the current row starting at the cursor.
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
+  if (!RasterSink.empty()) {
+    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
+    if (at + piece.size() <= RasterSink.size()) std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
+    return;
+  }
   if (PictureReduced) {
     PlaceReducedPiece(piece, CurX, CurY, pc::VideoMemory());
     return;
@@ -120,7 +127,8 @@ void PlacePixels(std::span<const std::uint8_t> colours) {
 
 std::size_t UnseenPixelsAhead() {
   // Past the last pass of an interlaced image the cursor no longer moves down.
-  if (PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows) return 0;
+  if (!RasterSink.empty() || PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows)
+    return 0;
   auto rows = static_cast<std::size_t>((ImageHeight - 1 - CurY) / RowStep + 1);
   return rows * static_cast<std::size_t>(ImageWidth) - static_cast<std::size_t>(CurX);
 }
@@ -134,7 +142,10 @@ void SkipPixels(std::size_t count) {
   }
 }
 
+void SetRasterSink(std::span<std::uint8_t> raster) { RasterSink = raster; }
+
 void ResetDecodeState() {
+  RasterSink = {};
   CurX = CurY = 0;
   RowStep = 1;
   Pass = 0;

@@ -25,6 +25,11 @@ std::size_t UnseenPixelsAhead();
 // nothing.
 void SkipPixels(std::size_t count);
 
+// Sends the decoded colours to raster instead of the screen: every pixel of
+// the image at its place, row by row, ImageWidth to a row, interlaced rows
+// where they belong. An empty raster sends them to the screen again.
+void SetRasterSink(std::span<std::uint8_t> raster);
+
 void ResetDecodeState();
 
 }  // namespace rastron

@@ -96,6 +96,11 @@ int PlotFilesNeeded() {
 }
 
 bool PenUsed(std::uint8_t pen) {
+  if (!PenInPalette(pen)) return false;
+  return !SkipEmptyPens || PenStrokeStart[pen] < PenStrokeStart[pen + 1];
+}
+
+bool PenInPalette(std::uint8_t pen) {
   for (int c = 0; c < ColorCount; ++c) {
     if (PenMatch[pen][static_cast<std::size_t>(c)]) return true;
   }

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
+#include "plot/plot.h"
 #include "shell/main_loop.h"
 
 #ifndef RASTRON_VERSION
@@ -112,14 +113,23 @@ OptionResult AskSvg(Invocation& run, std::string_view, std::string&) {
   return OptionResult::Go;
 }
 
+OptionResult AskOrder(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--order");
+  run.plot_request.order = StrokeOrderNamed(value);
+  if (run.plot_request.order) return OptionResult::Go;
+  why = "--order takes rows, serpentine or nearest, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
 // The options, in the order --help lists them.
-constexpr std::array<Option, 8> kOptions{{
+constexpr std::array<Option, 9> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
     {"--plot", "FILE", "write the plot files of FILE without the screen; print the pen order", AskPlot},
     {"--pens", "N", "with --plot: the pens the plotter holds, 1 to 8 (6)", AskPens},
     {"--mode", "M", "with --plot: 0 single stroke, 1 double stroke, 2 half page, 3 quarter page (0)", AskMode},
     {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG", AskPreview},
     {"--svg", "", "with --plot: write the plot as NAME.svg beside the plot files", AskSvg},
+    {"--order", "ORDER", "with --plot: draw rows, serpentine or nearest stroke next (rows)", AskOrder},
     {"--help", "", "show this help and end", ShowHelp},
     {"--version", "", "show the version and end", ShowVersion},
 }};
@@ -130,10 +140,22 @@ constexpr std::array<Option, 8> kOptions{{
 struct Setting {
   std::string_view name;
   std::string_view meaning;
+  // What it takes, in words, where it is not one of its choices.
   std::string_view accepts;
   std::span<const std::string_view> choices;
   bool (*valid)(std::string_view value);
 };
+
+// What a setting takes, in words: its choices listed, or the words of its
+// entry.
+std::string AcceptedText(const Setting& setting) {
+  return setting.choices.empty() ? std::string(setting.accepts) : pc::ChoicesText(setting.choices);
+}
+
+bool ValidDirectory(std::string_view value) {
+  std::error_code error;
+  return fs::is_directory(fs::path(value), error);
+}
 
 bool ValidFreeMemory(std::string_view value) {
   std::int32_t bytes = 0;
@@ -144,14 +166,15 @@ bool ValidFreeMemory(std::string_view value) {
 constexpr std::array<std::string_view, 2> kFitChoices{"0", "1"};
 
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 6> kSettings{{
-    {"RASTRON_FIT", "1 reduces pictures as --fit does", "0 or 1", kFitChoices, nullptr},
-    {"RASTRON_FRONTEND", "where the screen is shown", "window, terminal or headless", pc::kFrontendNames, nullptr},
-    {"RASTRON_GRAPHICS", "how a terminal draws pictures", "kitty, sixel, iterm2 or symbols", pc::kGraphicsNames,
-     nullptr},
+constexpr std::array<Setting, 8> kSettings{{
+    {"RASTRON_FIT", "1 reduces pictures as --fit does", {}, kFitChoices, nullptr},
+    {"RASTRON_FRONTEND", "where the screen is shown", {}, pc::kFrontendNames, nullptr},
+    {"RASTRON_GRAPHICS", "how a terminal draws pictures", {}, pc::kGraphicsNames, nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
     {"RASTRON_SNAPSHOT", "headless snapshots", "a directory that can be written", {}, pc::CanSnapshotInto},
-    {"RASTRON_SOUND", "the speaker", "on or off", pc::kSoundNames, nullptr},
+    {"RASTRON_SOUND", "the speaker", {}, pc::kSoundNames, nullptr},
+    {"RASTRON_MODULE_DIR", "where the front-end modules are", "a directory", {}, ValidDirectory},
+    {"RASTRON_PLOT_ORDER", "the order of a plot's strokes", {}, kStrokeOrderNames, nullptr},
 }};
 
 bool Accepted(const Setting& setting, std::string_view value) {
@@ -174,7 +197,7 @@ std::optional<int> CheckSettings() {
   for (const Setting& setting : kSettings) {
     const char* value = std::getenv(std::string(setting.name).c_str());
     if (value == nullptr || *value == '\0' || Accepted(setting, value)) continue;
-    return Refuse(std::string(setting.name) + "=" + value + " is not valid: it takes " + std::string(setting.accepts));
+    return Refuse(std::string(setting.name) + "=" + value + " is not valid: it takes " + AcceptedText(setting));
   }
   return std::nullopt;
 }
@@ -303,7 +326,7 @@ std::optional<int> PrepareStart(const Invocation& run) {
 std::string UsageText() {
   std::string text =
       "Usage: rastron [OPTION] [DIR | FILE]\n"
-      "       rastron --plot FILE [--pens N] [--mode M] [--preview PNG] [--svg] [--fit]\n"
+      "       rastron --plot FILE [--pens N] [--mode M] [--order ORDER] [--preview PNG] [--svg] [--fit]\n"
       "View the GIF pictures of DIR (by default the current directory) from its\n"
       "file list, or open FILE at once, with its directory's list behind it.\n"
       "With --plot, write the plot files of FILE beside it as the D key does, with\n"
@@ -319,7 +342,7 @@ std::string UsageText() {
   for (const Setting& setting : kSettings) {
     std::string left = "  " + std::string(setting.name);
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
-    text += left + std::string(setting.meaning) + ": " + std::string(setting.accepts) + "\n";
+    text += left + std::string(setting.meaning) + ": " + AcceptedText(setting) + "\n";
   }
   text += "\nSee rastron(1) for the keys.\n";
   return text;

@@ -10,9 +10,10 @@
 // why (one line, without the program's name), which ends with status 2. Add
 // a field to Invocation for what the option asks for.
 //
-// A setting is one entry of kSettings: the variable's name, what it accepts
-// (for --help and for the error), and either the list of words it accepts
-// (choices, as for RASTRON_FRONTEND) or a function that tells a valid value.
+// A setting is one entry of kSettings: the variable's name, and either the
+// list of words it accepts (choices, as for RASTRON_FRONTEND; --help and the
+// error list them) or what it accepts in words with a function that tells a
+// valid value.
 // A setting that is unset or empty is not checked; the part of the program
 // that uses it reads it from the environment as before.
 #pragma once

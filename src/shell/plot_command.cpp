@@ -168,6 +168,7 @@ int CheckOutputs() {
 // The plot files, as the dialog's plot writes them for the same answers.
 int WritePlotFromAnswers() {
   AnswerPlotSetup(ThePlotRequest.pens, ThePlotRequest.mode);
+  if (ThePlotRequest.order) PlotOrder = *ThePlotRequest.order;
   ReduceToEightColors(false);
   if (int status = CheckOutputs(); status != 0) return status;
   Writing = Output::PlotFile;

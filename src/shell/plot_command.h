@@ -4,7 +4,10 @@
 // when asked for.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "plot/plot.h"
 
 namespace rastron {
 
@@ -20,6 +23,8 @@ struct PlotRequest {
   std::string preview;
   // An SVG file of the plot beside the plot files.
   bool svg = false;
+  // The order of the strokes, or RASTRON_PLOT_ORDER's when not asked.
+  std::optional<StrokeOrder> order;
 };
 
 // Exit statuses of a plot that cannot be made (2 is a wrong command line).

@@ -131,6 +131,9 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
        "RASTRON_SNAPSHOT=missing is not valid: it takes a directory that can be written"},
       {{}, "RASTRON_SNAPSHOT=plain", "RASTRON_SNAPSHOT=plain"},
       {{}, "RASTRON_SOUND=quiet", "RASTRON_SOUND=quiet is not valid: it takes on or off"},
+      {{}, "RASTRON_PLOT_ORDER=zigzag", "RASTRON_PLOT_ORDER=zigzag is not valid: it takes rows, serpentine or nearest"},
+      {{"--plot", "A.GIF", "--order", "Rows"}, "", "--order takes rows, serpentine or nearest, not 'Rows'"},
+      {{"--order", "nearest"}, "", "--order goes with --plot FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);

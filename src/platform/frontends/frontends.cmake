@@ -5,24 +5,42 @@
 
 set(RASTRON_FRONTENDS_DIR ${PROJECT_SOURCE_DIR}/src/platform/frontends)
 
+# Where the modules are installed, below the installation's prefix; the
+# program looks there from its own directory.
+set(RASTRON_MODULE_DIR lib/rastron CACHE STRING "Where the front-end modules are installed, below the prefix")
+file(RELATIVE_PATH RASTRON_INSTALLED_MODULES /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${RASTRON_MODULE_DIR})
+
 # In the program: the table and the choice among the front-ends, the modules'
 # loaders, and the headless front-end.
 add_library(rastron_frontends STATIC
   ${RASTRON_FRONTENDS_DIR}/registry.cpp
   ${RASTRON_FRONTENDS_DIR}/modules.cpp
+  ${RASTRON_FRONTENDS_DIR}/module_frontend.cpp
   ${RASTRON_FRONTENDS_DIR}/sdl_loader.cpp
   ${RASTRON_FRONTENDS_DIR}/terminal_loader.cpp
   ${RASTRON_FRONTENDS_DIR}/headless/headless.cpp)
 target_link_libraries(rastron_frontends PUBLIC rastron_core ZLIB::ZLIB PNG::PNG ${CMAKE_DL_LIBS})
+set_property(SOURCE ${RASTRON_FRONTENDS_DIR}/modules.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  RASTRON_INSTALLED_MODULES="${RASTRON_INSTALLED_MODULES}/")
+
+# The modules' side of their tables, in each module.
+add_library(rastron_module_side STATIC ${RASTRON_FRONTENDS_DIR}/module_side.cpp)
+set_target_properties(rastron_module_side PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(rastron_module_side PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 # A module called file_name of the objects of target, built beside the
-# program. What it uses of the program itself is found in the program when
-# the module is loaded (the program exports its symbols).
+# program. It exports its entry alone, and reaches the program only through
+# the table the entry is given (module_host.cpp), so every name it uses is
+# resolved when it is linked.
 function(rastron_module target file_name entry_source)
-  add_library(${target} MODULE ${entry_source})
+  add_library(${target} MODULE ${entry_source} ${RASTRON_FRONTENDS_DIR}/module_host.cpp)
   target_link_libraries(${target} PRIVATE ${target}_objects)
+  target_link_options(${target} PRIVATE "LINKER:--no-undefined"
+    "LINKER:--version-script=${RASTRON_FRONTENDS_DIR}/module.map")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${RASTRON_FRONTENDS_DIR}/module.map)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
-    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} CXX_VISIBILITY_PRESET hidden)
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
   # The program loads the module, so building it builds the module too.
   add_dependencies(rastron_frontends ${target})
 endfunction()
@@ -37,7 +55,7 @@ add_library(rastron_sdl_objects OBJECT
   ${RASTRON_FRONTENDS_DIR}/window/sdl_speaker.cpp)
 set_target_properties(rastron_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_sdl_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(rastron_sdl_objects PUBLIC PkgConfig::SDL2 PNG::PNG ${CMAKE_DL_LIBS})
+target_link_libraries(rastron_sdl_objects PUBLIC rastron_module_side PkgConfig::SDL2 PNG::PNG ${CMAKE_DL_LIBS})
 rastron_module(rastron_sdl rastron-sdl ${RASTRON_FRONTENDS_DIR}/window/sdl_module.cpp)
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.
@@ -55,5 +73,5 @@ add_library(rastron_terminal_objects OBJECT
   ${RASTRON_FRONTENDS_DIR}/terminal/terminal_terminfo.cpp)
 set_target_properties(rastron_terminal_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_terminal_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(rastron_terminal_objects PUBLIC PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)
+target_link_libraries(rastron_terminal_objects PUBLIC rastron_module_side PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)
 rastron_module(rastron_terminal rastron-terminal ${RASTRON_FRONTENDS_DIR}/terminal/terminal_module.cpp)

@@ -30,7 +30,7 @@ bool NoTerminal() { return !TerminalAvailable(); }
 // this session when none is asked for.
 struct FrontendEntry {
   std::string_view name;
-  std::unique_ptr<Frontend> (*make)();
+  std::unique_ptr<Frontend> (*make)(std::string& why);
   bool (*suitable)();
 };
 
@@ -48,7 +48,16 @@ bool CanSnapshotInto(std::string_view directory) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-std::unique_ptr<Frontend> MakeHeadlessFrontend() {
+std::string ChoicesText(std::span<const std::string_view> choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
+
+std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string& /*why*/) {
   auto frontend = std::make_unique<HeadlessFrontend>();
   frontend->ScriptFrom(stdin);
   frontend->PrintScreenAtEnd(true);
@@ -63,22 +72,20 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
   if (wanted != nullptr && *wanted != '\0') {
     for (const FrontendEntry& entry : kFrontends) {
       if (entry.name != wanted) continue;
-      auto frontend = entry.make();
-      if (frontend == nullptr) {
-        why = std::string("the ") + wanted + " front-end is not built in";
-      } else if (!frontend->Open(why)) {
+      auto frontend = entry.make(why);
+      if (frontend != nullptr && !frontend->Open(why)) {
         frontend.reset();
       }
       return frontend;
     }
-    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (window, terminal or headless)";
+    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (" + ChoicesText(kFrontendNames) + ")";
     return nullptr;
   }
   why = "no front-end suits this session";
   for (const FrontendEntry& entry : kFrontends) {
     if (!entry.suitable()) continue;
-    auto frontend = entry.make();
     std::string failure;
+    auto frontend = entry.make(failure);
     if (frontend != nullptr && frontend->Open(failure)) return frontend;
     if (!failure.empty()) why = failure;
   }

@@ -13,15 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <span>
 
 #include "platform/cp437.h"
-#include "platform/frontends/frontends.h"
-#include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/module_side.h"
 #include "platform/frontends/terminal/terminal_colours.h"
 #include "platform/frontends/terminal/terminal_keys.h"
 #include "platform/frontends/terminal/terminal_picture.h"
@@ -54,8 +53,6 @@ constexpr std::uint8_t kBorderAttribute = 0x07;
 constexpr int kLeastRows = kTextRows - 1;
 // The most lines the request to enlarge the terminal is folded into.
 constexpr std::size_t kRequestLines = 64;
-// The exit status after the terminal went away, as after a hang-up signal.
-constexpr int kHangUpStatus = 128 + SIGHUP;
 
 // What was last shown, to see whether the display changed.
 Display Shown;
@@ -140,7 +137,7 @@ void DefineCommonKeys() {
   }
 }
 
-class TerminalFrontend : public Frontend {
+class TerminalFrontend : public EndingFrontend {
  public:
   ~TerminalFrontend() override;
   bool Open(std::string& why) override;
@@ -148,7 +145,6 @@ class TerminalFrontend : public Frontend {
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
-  void Speaker(int hertz) override;
 
  private:
   bool StartCurses(std::string& why);
@@ -354,7 +350,6 @@ void TerminalFrontend::ForgetTerminalInfo() {
 void TerminalFrontend::Close(const Display& display, std::string_view final_words) {
   if (!open_) return;
   open_ = false;
-  CloseSpeakerOnDemand();
   RemovePictures();
   EndCurses();
   RestoreTerminal();
@@ -500,31 +495,25 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   WriteAll(output_);
 }
 
-// ---------------------------------------------------------------- speaker
-
-// A tone begins once the screen shows what it sounds for: a changed screen
-// is drawn first, so that however long drawing takes, it is not part of the
-// tone. Switching off draws nothing and is never late.
-void TerminalFrontend::Speaker(int hertz) {
-  const Display& display = CurrentDisplay();
-  if (hertz != 0 && !(display.mode == VideoMode::Text && TooSmall()) && Changed(display)) Present(display);
-  SetSpeakerOnDemand(hertz);
-}
-
 // ---------------------------------------------------------------- keys
 
 void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
   if (TakeContinued()) redraw_all_ = true;
   if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+  if (Ended()) return;
   bool polling = wait_ms == 0;
   // A timed wait counts from its call: drawing is part of it.
   const std::int64_t start = Now();
   if ((!polling || start - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  if (wait_ms == kShowNow) {
+    ReadKeys(keys, 0);
+    return;
+  }
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
       if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
-      if (Changed(display)) Present(display);
+      if (!Ended() && Changed(display)) Present(display);
     }
     return;
   }
@@ -537,7 +526,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
 // Shows the request to enlarge the terminal until it is large enough; keys
 // typed meanwhile are kept.
 void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
-  while (TooSmall()) {
+  while (TooSmall() && !Ended()) {
     ShowEnlargeRequest();
     ReadKeys(keys, kKeyWaitSliceMs);
   }
@@ -545,10 +534,10 @@ void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
 }
 
 // Moves every key that has arrived into the buffer, waiting at most
-// timeout_ms for the first; true when a key came. A terminal that went away
-// without a hang-up signal (the signal caught or ignored above us) ends the
-// program as the signal would have (through the program's own Exit, so that
-// its runtime throws the end).
+// timeout_ms for the first; true when a key came or the run ended. A
+// terminal that went away without a hang-up signal (the signal caught or
+// ignored above us) ends the run, which the program ends as the signal would
+// have.
 bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
   bool got_key = false;
   wtimeout(stdscr, timeout_ms);
@@ -556,7 +545,10 @@ bool TerminalFrontend::ReadKeys(KeyboardBuffer& keys, int timeout_ms) {
     wint_t value = 0;
     int status = wget_wch(stdscr, &value);
     if (status == ERR) {
-      if (TerminalHungUp()) Exit(kHangUpStatus);
+      if (TerminalHungUp()) {
+        End(ModuleStatus::HungUp);
+        return true;
+      }
       break;
     }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
@@ -607,8 +599,19 @@ void TerminalFrontend::OnResize() {
   redraw_all_ = true;
 }
 
+void* CreateTerminalFrontend() noexcept {
+  try {
+    return std::make_unique<TerminalFrontend>().release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeCursesTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
+const FrontendModule& TerminalModuleTable() {
+  static const FrontendModule table = FrontendTable("terminal", CreateTerminalFrontend, false);
+  return table;
+}
 
 }  // namespace rastron::pc

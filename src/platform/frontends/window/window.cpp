@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
@@ -55,7 +57,7 @@ int InitialScale() {
   return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
 }
 
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public EndingFrontend {
  public:
   bool Open(std::string& why) override;
   void Close(const Display& display, std::string_view final_words) override;
@@ -160,6 +162,7 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
   bool typed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+  if (Ended()) return;
   if (wait_ms == 0) {
     if (start - last_busy_look_ms_ >= kBusyRefreshMs) {
       last_busy_look_ms_ = start;
@@ -182,17 +185,18 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
     if (SDL_WaitEventTimeout(&event, timeout) != 0) {
       typed |= HandleEvent(event, keys);
       while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+      if (Ended()) return;
     }
   }
 }
 
-// One event: true when it typed a key. Closing the window ends the program
-// (through the program's own Exit, so that its runtime throws the end).
+// One event: true when it typed a key. Closing the window ends the run,
+// which the program hears when the look at the keyboard returns.
 bool WindowFrontend::HandleEvent(const SDL_Event& event, KeyboardBuffer& keys) {
   switch (event.type) {
-    case SDL_QUIT: Exit(0);
+    case SDL_QUIT: End(ModuleStatus::Closed); return false;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(0);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) End(ModuleStatus::Closed);
       needs_redraw_ = true;
       return false;
     case SDL_RENDER_TARGETS_RESET:
@@ -264,8 +268,36 @@ void WindowFrontend::SaveShot(const Display& display) {
   needs_redraw_ = true;
 }
 
+void* CreateWindowFrontend() noexcept {
+  try {
+    return std::make_unique<WindowFrontend>().release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The speaker for a front-end that draws without SDL: the signals stay that
+// front-end's, SDL must not take them for its own events.
+bool OpenSpeakerAlone() noexcept {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return OpenSpeaker();
+}
+void SetSpeakerAlone(std::int32_t hertz) noexcept { SetSpeaker(hertz); }
+void CloseSpeakerAlone() noexcept { CloseSpeaker(); }
+
+FrontendModule MakeWindowModuleTable() {
+  FrontendModule table = FrontendTable("window", CreateWindowFrontend, true);
+  table.open_speaker = OpenSpeakerAlone;
+  table.set_speaker = SetSpeakerAlone;
+  table.close_speaker = CloseSpeakerAlone;
+  return table;
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeSdlWindowFrontend() { return std::make_unique<WindowFrontend>(); }
+const FrontendModule& WindowModuleTable() {
+  static const FrontendModule table = MakeWindowModuleTable();
+  return table;
+}
 
 }  // namespace rastron::pc

@@ -851,9 +851,10 @@ std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
 
 TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBeforeThem) {
   REQUIRE_TMUX();
-  // In a large terminal the picture takes long to draw. Without the zoom
-  // blocks nothing draws it before its tone; the zoom keys typed at once
-  // leave the sixteen-times view undrawn when the next one is refused.
+  // In so large a terminal a picture takes longer to draw than its tone
+  // lasts. Without the zoom blocks nothing draws the picture before its
+  // tone; the zoom keys typed at once leave the sixteen-times view undrawn
+  // when the next one is refused.
   std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
                              directory_ / "SUNSET.GIF");
   const std::filesystem::path sound = directory_ / "sound.raw";
@@ -861,7 +862,7 @@ TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBefor
       "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
       "SDL_DISKAUDIOFILE='" +
           sound.string() + "' " + RASTRON_BINARY,
-      "tmux-256color", 220, 66);
+      "tmux-256color", 400, 120);
   ASSERT_TRUE(WaitFor("SUNSET.GIF"));
   ASSERT_TRUE(ViewFirstPicture());
   SendKeys("z + + + +");

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frontends/module_frontend.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/window_renderer.h"
 #include "platform/keys.h"
@@ -180,7 +181,7 @@ class WindowTest : public ::testing::Test {
 
   // Opens the window front-end and runs body on it; returns the exit code.
   static int RunInWindow(int (*body)()) {
-    auto frontend = MakeSdlWindowFrontend();
+    auto frontend = MakeModuleFrontend(WindowModuleTable());
     std::string why;
     if (frontend == nullptr || !frontend->Open(why)) {
       ADD_FAILURE() << "the window does not open: " << why;
