@@ -28,9 +28,8 @@ double PageDistance(int x0, int y0, int x1, int y1) {
 
 std::array<std::uint8_t, 3> PenInk(int pen) {
   // The pens' colours are on the palette's 6-bit scale.
-  auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>(v * 255 / 63); };
   const RgbTriple& c = PenColors[static_cast<std::size_t>(pen)];
-  return {widen(c.red), widen(c.green), widen(c.blue)};
+  return {pc::Widen6(c.red), pc::Widen6(c.green), pc::Widen6(c.blue)};
 }
 
 }  // namespace rastron

@@ -27,6 +27,7 @@
 #include "platform/frontends/terminal/terminal_query.h"
 #include "platform/frontends/terminal/terminal_restore.h"
 #include "platform/frontends/terminal/terminal_terminfo.h"
+#include "platform/frontends/terminal_device.h"
 #include "platform/frontends/terminal_module.h"
 #include "platform/pc.h"
 #include "platform/render.h"
@@ -72,7 +73,7 @@ std::string_view Environment(const char* name) {
 
 // Whether the terminal is gone: its input hung up or broken.
 bool TerminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  pollfd input{FindTerminal().input, POLLIN, 0};
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -104,14 +105,6 @@ int FoldText(std::string_view text, int width, std::span<std::string_view> lines
   return count;
 }
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // A key sequence that terminals send whatever their terminal type says.
 struct CommonKey {
   const char* sequence;
@@ -129,6 +122,17 @@ constexpr std::array<CommonKey, 8> kCommonKeys{{
     {"\x1b[F", KEY_END},
     {"\x1bOF", KEY_END},
 }};
+
+// A curses screen on the terminal: on standard input and output, or on the
+// terminal found while they are redirected.
+SCREEN* NewScreen(const TerminalDevice& terminal) {
+  if (terminal.input == STDIN_FILENO && terminal.output == STDOUT_FILENO) return newterm(nullptr, stdout, stdin);
+  // Streams of their own over the descriptors, opened once for the run.
+  static FILE* const output = fdopen(terminal.output, "w");
+  static FILE* const input = fdopen(terminal.input, "r");
+  if (output == nullptr || input == nullptr) return nullptr;
+  return newterm(nullptr, output, input);
+}
 
 // Teaches curses the sequences its terminal description may lack.
 void DefineCommonKeys() {
@@ -203,15 +207,16 @@ std::int64_t TerminalFrontend::Now() {
 }
 
 bool TerminalFrontend::Open(std::string& why) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    why = "the terminal front-end needs a terminal on standard input and output";
+  const TerminalDevice& terminal = FindTerminal();
+  if (terminal.input < 0) {
+    why = "the terminal front-end needs a terminal: none is on standard input or output, nor is there /dev/tty";
     return false;
   }
   if (!Utf8Locale()) {
     why = "the terminal front-end needs a UTF-8 locale (set LANG=C.UTF-8, for example)";
     return false;
   }
-  SaveTerminalModes(STDIN_FILENO);
+  SaveTerminalModes(terminal.input, terminal.output);
   InstallSignalHandlers();
   ChooseGraphicsWay();
   if (!StartCurses(why)) {
@@ -239,7 +244,7 @@ void TerminalFrontend::ChooseGraphicsWay() {
   facts.colours = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256) ? 256 : 16;
   bool known = facts.kitty || facts.sixel || facts.iterm2;
   if (facts.requested.empty() && !facts.in_tmux && !known) {
-    answer_ = QueryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    answer_ = QueryTerminal(FindTerminal().input, FindTerminal().output, kQueryTimeoutMs);
     facts.kitty = answer_.kitty;
     facts.sixel = answer_.sixel;
   }
@@ -247,12 +252,13 @@ void TerminalFrontend::ChooseGraphicsWay() {
 }
 
 bool TerminalFrontend::StartCurses(std::string& why) {
-  TerminalType type = CheckTerminalType();
+  const TerminalDevice& terminal = FindTerminal();
+  TerminalType type = CheckTerminalType(terminal.output);
   if (type == TerminalType::CannotPlaceCursor) {
     why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
     return false;
   }
-  if (type == TerminalType::Unknown || (screen_ = newterm(nullptr, stdout, stdin)) == nullptr) {
+  if (type == TerminalType::Unknown || (screen_ = NewScreen(terminal)) == nullptr) {
     why = "the terminal type TERM=" + std::string(Environment("TERM")) + " is not known here";
     return false;
   }
@@ -266,9 +272,9 @@ bool TerminalFrontend::StartCurses(std::string& why) {
   DefineCommonKeys();
   // Ctrl+S and Ctrl+Q are keys here, not flow control.
   termios modes{};
-  tcgetattr(STDIN_FILENO, &modes);
+  tcgetattr(terminal.input, &modes);
   modes.c_iflag &= static_cast<tcflag_t>(~IXON);
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  tcsetattr(terminal.input, TCSANOW, &modes);
   def_prog_mode();
   curs_set(0);
   SetUpColours();
@@ -307,7 +313,8 @@ void TerminalFrontend::SetUpGlyphs() {
 
 void TerminalFrontend::ReadCellSize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(FindTerminal().output, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
     cell_width_ = size.ws_xpixel / size.ws_col;
     cell_height_ = size.ws_ypixel / size.ws_row;
   } else if (answer_.cell_width > 0) {
@@ -361,7 +368,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
   for (char c : final_words) {
     if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
   }
-  WriteAll(text);
+  WriteAll(FindTerminal().output, text);
 }
 
 // ---------------------------------------------------------------- showing
@@ -408,7 +415,7 @@ void TerminalFrontend::AppendPictureRemoval(std::string& out) const {
 void TerminalFrontend::RemovePictures() {
   output_.clear();
   AppendPictureRemoval(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // Output written past curses leaves the cursor elsewhere; this puts it back
@@ -492,7 +499,7 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   output_.clear();
   EncodePicture(Picture, graphics_, area, term_info_, output_);
   AppendCursorWhereCursesHasIt(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // ---------------------------------------------------------------- keys

@@ -13,9 +13,6 @@
 namespace rastron::pc {
 namespace {
 
-// A VGA monitor's picture is 4 wide by 3 high, whatever the mode's pixels.
-constexpr int kMonitorWidth = 4;
-constexpr int kMonitorHeight = 3;
 // Base64 text per kitty graphics chunk.
 constexpr std::size_t kKittyChunk = 4096;
 // libchafa works on one thread: its pool of one thread per core costs half
@@ -191,16 +188,16 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
 PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
   PictureArea area{0, 0, columns, rows, std::max(cell_width, 1), std::max(cell_height, 1)};
   // Compare the terminal's shape with 4:3 in pixels.
-  long wide = static_cast<long>(columns) * area.cell_width * kMonitorHeight;
-  long high = static_cast<long>(rows) * area.cell_height * kMonitorWidth;
+  long wide = static_cast<long>(columns) * area.cell_width * kMonitorShapeHeight;
+  long high = static_cast<long>(rows) * area.cell_height * kMonitorShapeWidth;
   if (wide > high) {
     area.columns = static_cast<int>(
-        (static_cast<long>(rows) * area.cell_height * kMonitorWidth + area.cell_width * kMonitorHeight / 2) /
-        (area.cell_width * kMonitorHeight));
+        (static_cast<long>(rows) * area.cell_height * kMonitorShapeWidth + area.cell_width * kMonitorShapeHeight / 2) /
+        (area.cell_width * kMonitorShapeHeight));
   } else {
-    area.rows = static_cast<int>(
-        (static_cast<long>(columns) * area.cell_width * kMonitorHeight + area.cell_height * kMonitorWidth / 2) /
-        (area.cell_height * kMonitorWidth));
+    area.rows = static_cast<int>((static_cast<long>(columns) * area.cell_width * kMonitorShapeHeight +
+                                  area.cell_height * kMonitorShapeWidth / 2) /
+                                 (area.cell_height * kMonitorShapeWidth));
   }
   area.columns = std::clamp(area.columns, 1, std::max(columns, 1));
   area.rows = std::clamp(area.rows, 1, std::max(rows, 1));

@@ -29,9 +29,9 @@ void AppendThroughTputs(std::string& out, const char* string) {
 
 }  // namespace
 
-TerminalType CheckTerminalType() {
+TerminalType CheckTerminalType(int fd) {
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return TerminalType::Unknown;
+  if (setupterm(nullptr, fd, &status) != OK) return TerminalType::Unknown;
   bool can_place_cursor = Present(tigetstr("cup"));
   del_curterm(cur_term);
   return can_place_cursor ? TerminalType::Usable : TerminalType::CannotPlaceCursor;

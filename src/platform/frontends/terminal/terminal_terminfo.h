@@ -9,9 +9,9 @@ namespace rastron::pc {
 // What the terminal database says of TERM.
 enum class TerminalType { Usable, Unknown, CannotPlaceCursor };
 
-// Looks TERM up on its own, before curses starts, so that a refusal leaves
-// nothing of the database behind.
-TerminalType CheckTerminalType();
+// Looks TERM up on its own for the terminal on fd, before curses starts, so
+// that a refusal leaves nothing of the database behind.
+TerminalType CheckTerminalType(int fd);
 
 // Appends the string capability named (sgr0, cnorm...) of the terminal that
 // curses runs on; nothing when it has none.

@@ -37,8 +37,8 @@ constexpr int kBusyRefreshMs = 16;
 // The largest rectangle of a VGA monitor's 4:3 shape inside a window of
 // width by height, centred.
 SDL_Rect MonitorArea(int width, int height) {
-  int area_width = std::min(width, height * 4 / 3);
-  int area_height = std::min(height, width * 3 / 4);
+  int area_width = std::min(width, height * kMonitorShapeWidth / kMonitorShapeHeight);
+  int area_height = std::min(height, width * kMonitorShapeHeight / kMonitorShapeWidth);
   return SDL_Rect{(width - area_width) / 2, (height - area_height) / 2, area_width, area_height};
 }
 

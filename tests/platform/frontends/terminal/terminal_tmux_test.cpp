@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/terminal_colours.h"
 #include "platform/render.h"
+#include "support/binary_run.h"
 #include "support/gif_builder.h"
 #include "support/shell.h"
 #include "support/tmux_session.h"
@@ -372,7 +373,8 @@ TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
       {"LC_ALL=C", "screen", "", "needs a UTF-8 locale"},
       {"", "dumb", "", "(TERM=dumb) cannot place the cursor"},
       {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here"},
-      {"", "screen", "</dev/null", "needs a terminal on standard input and output"},
+      // Without a controlling terminal, and neither standard stream one.
+      {"setsid -w env", "screen", "</dev/null >/dev/null", "needs a terminal: none is on standard input or output"},
   };
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
@@ -518,6 +520,84 @@ void WriteTinyGif(const std::filesystem::path& path) {
   const unsigned char bytes[] = {'G', 'I',  'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
                                  255, 0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Where standard output (or standard input too) is redirected, the program
+// left to choose still shows its screen on the terminal and reads its keys
+// there, and nothing of the screen goes into the redirection.
+TEST_F(TerminalTmuxTest, RedirectedStreamsLeaveTheScreenOnTheTerminal) {
+  REQUIRE_TMUX();
+  WriteTinyGif(directory_ / "A.GIF");
+  struct Case {
+    const char* name;
+    const char* before;  // around the program in a shell of its own
+    const char* after;
+    const char* beyond;  // after that shell
+  };
+  const Case kCases[] = {
+      {"standard output into a pipe", "", "", " | cat > redirected"},
+      {"standard output into a file", "", " > redirected", ""},
+      {"nothing on standard input, standard output into a pipe", "", " < /dev/null", " | cat > redirected"},
+      {"keys from a pipe", "printf '' | ", "", ""},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    std::filesystem::remove(directory_ / "status");
+    std::filesystem::remove(directory_ / "redirected");
+    Start(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FRONTEND sh -c \"") + c.before + RASTRON_BINARY +
+              c.after + "; echo \\$? > status\"" + c.beyond,
+          "tmux-256color");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    SendKeys("Enter");
+    ASSERT_TRUE(WaitFor("Image Size is   1 x   1"));
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("EXIT="));
+    std::string status;
+    std::ifstream(directory_ / "status") >> status;
+    EXPECT_EQ(status, "0");
+    EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+    EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    if (c.after[0] != '\0' || c.beyond[0] != '\0') {
+      EXPECT_EQ(testing::Slurp(directory_ / "redirected"), "");
+    }
+    Tmux("kill-server");
+  }
+}
+
+// --frontend and --graphics win over the settings they stand for.
+TEST_F(TerminalTmuxTest, TheFrontendAndGraphicsOptionsWinOverTheirSettings) {
+  REQUIRE_TMUX();
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  Start(std::string("RASTRON_FRONTEND=headless ") + RASTRON_BINARY + " --frontend terminal", "tmux-256color");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  Tmux("kill-server");
+
+  // In tmux, kitty graphics would show nothing; the symbols show the picture.
+  socket_ += "-graphics";
+  Start(std::string("RASTRON_FRONTEND=window RASTRON_GRAPHICS=kitty ") + RASTRON_BINARY +
+            " --frontend=terminal --graphics symbols SUNSET.GIF",
+        "tmux-256color");
+  ASSERT_TRUE(WaitFor("Image Size is 320 x 200"));
+  SendKeys("Space");
+  std::vector<std::string> colours;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    colours = ColoursOf(Cells(12));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    if (colours.size() > 4) break;
+  }
+  EXPECT_GT(colours.size(), 4u) << Screen();
+  SendKeys("Escape");
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
 }
 
 TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs) {
