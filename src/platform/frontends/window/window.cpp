@@ -13,6 +13,7 @@
 
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_renderer.h"
@@ -93,6 +94,10 @@ class WindowFrontend final : public EndingFrontend {
 Image Frame;
 
 bool WindowFrontend::Open(std::string& why) {
+  // What SDL's libraries print on the way (a Wayland client without
+  // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
+  // a failure is told through why.
+  QuietStandardError quiet;
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");

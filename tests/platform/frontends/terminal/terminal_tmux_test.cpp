@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,10 @@ std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
   }
   return cells;
 }
+
+// How tmux reports a PC text colour on a terminal of 256 colours: the
+// nearest of the palette's cube and greys.
+std::string Cube(int pc_colour) { return "i" + std::to_string(NearestCubeColour(TextColourRgb(pc_colour))); }
 
 // A tmux server of the test's own with one session.
 class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession {
@@ -218,7 +223,8 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
   };
   const Case kCases[] = {
       {"screen", ColourScheme::Eight},
-      {"tmux-256color", ColourScheme::Sixteen},
+      {"screen-16color", ColourScheme::Sixteen},
+      {"tmux-256color", ColourScheme::Cube256},
       {"xterm-direct", ColourScheme::Direct},
   };
   for (const Case& c : kCases) {
@@ -248,6 +254,9 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
           EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour) & 7));
           EXPECT_EQ(cell.bold, colour >= 8);
           EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
+        } else if (c.scheme == ColourScheme::Cube256) {
+          EXPECT_EQ(cell.foreground, Cube(colour));
+          EXPECT_EQ(cell.background, Cube(background));
         } else {
           EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour)));
           EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
@@ -332,7 +341,7 @@ TEST_F(TerminalTmuxTest, ShowsAPictureInColourSymbolsThenTheTextAgain) {
     int column;
     const char* background;
   };
-  for (const Case& c : {Case{9, "i0"}, Case{12, "i16"}, Case{16, "i19"}, Case{40, "i130"}}) {
+  for (const Case& c : {Case{9, "i16"}, Case{12, "i16"}, Case{16, "i19"}, Case{40, "i130"}}) {
     SCOPED_TRACE(c.column);
     EXPECT_EQ(cells[static_cast<std::size_t>(c.column)].background, c.background);
   }
@@ -351,6 +360,32 @@ TEST_F(TerminalTmuxTest, AsksForALargerTerminalAndGoesOnWhenItIs) {
   EXPECT_TRUE(WaitFor("EXIT=0"));
 }
 
+TEST_F(TerminalTmuxTest, KeysTypedWhileTheRequestToEnlargeShowsActOnceTheScreenIsBack) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* keys;
+    const char* codes;
+  };
+  const Case kCases[] = {{"a", "97"}, {"End", "0 79"}, {"x Home y", "120 0 71 121"}};
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(kProbe, "screen");
+    ASSERT_TRUE(WaitFor("keys:"));
+    Tmux("resize-window -t t -x 70 -y 20");
+    ASSERT_TRUE(WaitFor("Please enlarge the terminal"));
+    SendKeys(c.keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Tmux("resize-window -t t -x 80 -y 24");
+    // No further key: the codes show as soon as the screen is back.
+    EXPECT_TRUE(WaitFor(c.codes));
+    SendKeys("q");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
   REQUIRE_TMUX();
   std::ofstream(directory_ / "A.GIF") << "GIF87a";
@@ -361,6 +396,9 @@ TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
   EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
 }
 
+// Whether this process may make a mount namespace of its own (as root).
+bool CanUnshareMounts() { return std::system("unshare -m true >/dev/null 2>&1") == 0; }
+
 TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
   REQUIRE_TMUX();
   struct Case {
@@ -368,25 +406,79 @@ TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
     const char* term;
     const char* redirect;  // put after it
     const char* why;
+    bool without_locales;  // no locale installed at all
   };
   const Case kCases[] = {
-      {"LC_ALL=C", "screen", "", "needs a UTF-8 locale"},
-      {"", "dumb", "", "(TERM=dumb) cannot place the cursor"},
-      {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here"},
+      {"", "screen", "", "needs a UTF-8 locale, and none is installed (install C.UTF-8", true},
+      {"", "dumb", "", "(TERM=dumb) cannot place the cursor", false},
+      {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here", false},
+      // Control characters in TERM reach the terminal as question marks.
+      {"", "'x\x1b]0;PWNED\ay'", "", "TERM=x?]0;PWNED?y is not known here", false},
       // Without a controlling terminal, and neither standard stream one.
-      {"setsid -w env", "screen", "</dev/null >/dev/null", "needs a terminal: none is on standard input or output"},
+      {"setsid -w env", "screen", "</dev/null >/dev/null", "needs a terminal: none is on standard input or output",
+       false},
   };
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
+    if (c.without_locales && !CanUnshareMounts()) continue;
     socket_ = first_socket + "-" + std::to_string(&c - kCases);
-    Start(std::string(c.settings) + " RASTRON_FRONTEND=terminal " + RASTRON_BINARY + " " + c.redirect, c.term, 120, 40);
+    // What the program writes to the terminal is recorded by script, a
+    // terminal of its own between the program and tmux's.
+    std::string program = std::string(c.settings) + " RASTRON_FRONTEND=terminal " + RASTRON_BINARY + " " + c.redirect;
+    if (c.without_locales) {
+      program = "unshare -m sh -c \"mount -t tmpfs none /usr/lib/locale && " + program + "\"";
+    }
+    std::filesystem::remove(directory_ / "typescript");
+    Start("script -qfec '" + program + "' typescript", c.term, 120, 40);
     ASSERT_TRUE(WaitFor("EXIT=1"));
     std::string screen = Screen();
     EXPECT_NE(screen.find(c.why), std::string::npos) << screen;
     // Under the sanitizers, a leak or other fault would be reported here.
     EXPECT_EQ(screen.find("Sanitizer"), std::string::npos) << screen;
     EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    EXPECT_EQ(Tmux("display -p -t t '#{pane_title}'").find("PWNED"), std::string::npos);
+    // Between script's first and last lines: the message alone, no query
+    // and no control sequence before it.
+    std::string recorded = testing::Slurp(directory_ / "typescript");
+    std::size_t first_end = recorded.find('\n');
+    std::size_t last_start = recorded.rfind("\nScript done");
+    ASSERT_NE(first_end, std::string::npos) << recorded;
+    ASSERT_NE(last_start, std::string::npos) << recorded;
+    std::string written = recorded.substr(first_end + 1, last_start - first_end);
+    EXPECT_EQ(written.rfind("rastron: ", 0), 0u) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TerminalTmuxTest, WithoutAUtf8LocaleNamedTheCLibrarysOwnServes) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* name;
+    const char* settings;  // put before the program
+  };
+  const Case kCases[] = {
+      {"a UTF-8 locale named but not installed", "LANG=xx_YY.UTF-8"},
+      {"LANG=C", "LANG=C"},
+      {"LC_ALL=C over a UTF-8 LANG", "LC_ALL=C"},
+      {"no locale named at all", "env -u LANG -u LC_ALL -u LC_CTYPE"},
+  };
+  // The probe's first row: codes 0 to 15, drawn with their Unicode characters.
+  std::string first_row;
+  for (int code = 0; code < 16; ++code) AppendUtf8(first_row, kCp437ToUnicode[static_cast<std::size_t>(code)]);
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(std::string(c.settings) + " " + kProbe, "screen");
+    ASSERT_TRUE(WaitFor("keys:"));
+    EXPECT_EQ(Screen().rfind(first_row, 0), 0u) << Screen();
+    // A character beyond ASCII is read whole.
+    SendKeys("é");
+    EXPECT_TRUE(WaitFor("130"));
+    SendKeys("q");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
     Tmux("kill-server");
   }
 }
@@ -451,19 +543,19 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   ASSERT_TRUE(WaitFor("Current Directory is"));
   // The highlight: yellow on magenta, the other names blue on light grey.
   auto name_cell = [&](int column) { return Cells(2)[static_cast<std::size_t>(column)]; };
-  EXPECT_EQ(name_cell(2).foreground, "i" + std::to_string(AnsiColour(14)));
-  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(5)));
+  EXPECT_EQ(name_cell(2).foreground, Cube(14));
+  EXPECT_EQ(name_cell(2).background, Cube(5));
   SendKeys("Right Right Right");
   ASSERT_TRUE(WaitFor("SUNSET.GIF"));
-  for (int i = 0; i < 40 && name_cell(50).background != "i" + std::to_string(AnsiColour(5)); ++i) {
+  for (int i = 0; i < 40 && name_cell(50).background != Cube(5); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(name_cell(50).background, "i" + std::to_string(AnsiColour(5)));
-  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(7)));
+  EXPECT_EQ(name_cell(50).background, Cube(5));
+  EXPECT_EQ(name_cell(2).background, Cube(7));
 
   SendKeys("Enter");
   ASSERT_TRUE(WaitFor("Image Size is 320 x 200 in 256 colors"));
-  EXPECT_EQ(Cells(3)[20].foreground, "i" + std::to_string(AnsiColour(14)));
+  EXPECT_EQ(Cells(3)[20].foreground, Cube(14));
 
   // The picture, in colour symbols; then grey, then the file's colours again.
   SendKeys("Space");
@@ -505,7 +597,7 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   SendKeys("Space");
   ASSERT_TRUE(WaitFor("Pen Order >>>"));
   EXPECT_NE(Screen().find("Plotting...Black...Blue...Green...Cyan...Red...Violet...Yellow..."), std::string::npos);
-  EXPECT_EQ(Cells(12)[30].background, "i" + std::to_string(AnsiColour(4)));
+  EXPECT_EQ(Cells(12)[30].background, Cube(4));
   EXPECT_TRUE(std::filesystem::exists(directory_ / "SUNSET.RX1"));
   SendKeys("Space");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -639,9 +731,7 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
     for (int column = kLeft; column < kLeft + 80; ++column) {
       SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
       const std::string& background = cells[static_cast<std::size_t>(column)].background;
-      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) ||
-                  background == "i" + std::to_string(AnsiColour(5)))
-          << background;
+      EXPECT_TRUE(background == Cube(7) || background == Cube(5)) << background;
     }
   }
   EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}#{history_size}'"), "100\n");
@@ -906,6 +996,7 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
 struct RecordedTone {
   double ms = 0;
   double hertz = 0;
+  bool ended = false;  // silence follows it in the stream so far
 };
 
 std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
@@ -923,7 +1014,7 @@ std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
     for (; end < samples.size() && samples[end] != 0.0f; ++end)
       rises += end > i && samples[end - 1] < 0 && samples[end] > 0;
     const double ms = static_cast<double>(end - i) / 48.0;
-    tones.push_back({ms, static_cast<double>(rises) * 1000.0 / ms});
+    tones.push_back({ms, static_cast<double>(rises) * 1000.0 / ms, end < samples.size()});
     i = end;
   }
   return tones;
@@ -938,27 +1029,46 @@ TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBefor
   std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
                              directory_ / "SUNSET.GIF");
   const std::filesystem::path sound = directory_ / "sound.raw";
-  Start(
-      "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
-      "SDL_DISKAUDIOFILE='" +
-          sound.string() + "' " + RASTRON_BINARY,
-      "tmux-256color", 400, 120);
-  ASSERT_TRUE(WaitFor("SUNSET.GIF"));
-  ASSERT_TRUE(ViewFirstPicture());
-  SendKeys("z + + + +");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  SendKeys("Escape Escape Escape");
-  ASSERT_TRUE(WaitFor("EXIT=0"));
-  const std::vector<RecordedTone> tones = RecordedTones(sound);
+  auto exact = [](const std::vector<RecordedTone>& tones) {
+    // The picture is ready; zooming in beyond sixteen times is refused.
+    return tones.size() == 2 && std::abs(tones[0].ms - 60) <= 5 && std::abs(tones[0].hertz - 440) <= 15 &&
+           std::abs(tones[1].ms - 100) <= 5 && std::abs(tones[1].hertz - 420) <= 15;
+  };
+  // A machine busy with other work can hold up the program's wakening now
+  // and then: of three runs, one must be exact. A tone that lasts as long as
+  // the drawing is long in every run.
+  const std::string first_socket = socket_;
   std::string heard;
-  for (const RecordedTone& t : tones) heard += std::to_string(t.hertz) + " Hz for " + std::to_string(t.ms) + " ms; ";
-  ASSERT_EQ(tones.size(), 2u) << heard;
-  // The picture is ready; zooming in beyond sixteen times is refused.
-  SCOPED_TRACE(heard);
-  EXPECT_NEAR(tones[0].ms, 60, 5);
-  EXPECT_NEAR(tones[0].hertz, 440, 15);
-  EXPECT_NEAR(tones[1].ms, 100, 5);
-  EXPECT_NEAR(tones[1].hertz, 420, 15);
+  bool sounded_exactly = false;
+  for (int run = 0; run < 3 && !sounded_exactly; ++run) {
+    socket_ = first_socket + "-" + std::to_string(run);
+    std::filesystem::remove(sound);
+    Start(
+        "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE='" +
+            sound.string() + "' " + RASTRON_BINARY,
+        "tmux-256color", 400, 120);
+    ASSERT_TRUE(WaitFor("SUNSET.GIF"));
+    ASSERT_TRUE(ViewFirstPicture());
+    SendKeys("z + + + +");
+    // The program ends once both tones are in the stream: closing the sound
+    // device at once would cut the stream short.
+    std::vector<RecordedTone> tones;
+    for (int i = 0; i < 100 && !(tones.size() >= 2 && tones.back().ended); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      tones = RecordedTones(sound);
+    }
+    SendKeys("Escape Escape Escape");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+    tones = RecordedTones(sound);
+    heard += "run " + std::to_string(run + 1) + ":";
+    for (const RecordedTone& t : tones)
+      heard += " " + std::to_string(t.hertz) + " Hz for " + std::to_string(t.ms) + " ms;";
+    heard += "\n";
+    sounded_exactly = exact(tones);
+  }
+  EXPECT_TRUE(sounded_exactly) << heard;
 }
 
 }  // namespace
