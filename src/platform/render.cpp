@@ -249,12 +249,6 @@ std::array<std::uint8_t, kEgaWidth * kEgaMaxHeight * 3> SnapshotRgb{};
 
 }  // namespace
 
-bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
-  png_image png = RgbPngImage(width, height);
-  const std::string name(path);
-  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
-}
-
 std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out) {
   png_image png = RgbPngImage(width, height);
   png_alloc_size_t size = out.size();
@@ -262,9 +256,23 @@ std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int hei
   return size;
 }
 
-bool SavePng(const Image& image, std::string_view path) {
-  PackRgb(image, SnapshotRgb);
-  return WriteRgbPng(SnapshotRgb, image.width, image.height, path);
+bool SaveRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view name, const Directory& in) {
+  // Asked first for the size it needs, libpng then encodes into a buffer of
+  // that size.
+  png_image png = RgbPngImage(width, height);
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), width * 3, nullptr) != 0) {
+    bytes.resize(size);
+    png_image_free(&png);
+    png = RgbPngImage(width, height);
+    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr) == 0) size = 0;
+  }
+  if (size == 0) {
+    NoteFileFailure("the picture could not be encoded as a PNG");
+    return false;
+  }
+  return WriteWholeFile(name, std::span<const std::uint8_t>(bytes).first(size), in);
 }
 
 namespace {
@@ -277,6 +285,16 @@ constexpr std::size_t kLargestPngData = 1188 * 840 * 3 + 840;
 std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{};
 
 }  // namespace
+
+bool SavePng(const Image& image, std::string_view name, const Directory& in) {
+  PackRgb(image, SnapshotRgb);
+  const std::size_t size = RgbPngInMemory(SnapshotRgb, image.width, image.height, PngBytes);
+  if (size == 0) {
+    NoteFileFailure("the picture could not be encoded as a PNG");
+    return false;
+  }
+  return WriteWholeFile(name, std::span(PngBytes).first(size), in);
+}
 
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
                   const Directory& in) {
