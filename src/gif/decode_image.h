@@ -14,6 +14,8 @@ void DecodeImage();
 // cursor to the top-left corner, then the graphics mode and the palette.
 void StartPixelCursor();
 void SetUpGraphics();
+// The pixel cursor to the top-left corner of a width by height image.
+void StartCursorOver(int width, int height, bool interlaced);
 // Writes colours at the pixel cursor in stream order and moves the cursor on:
 // the design's PlacePixel, taking a row piece at a time rather than a pixel.
 void PlacePixels(std::span<const std::uint8_t> colours);
@@ -24,6 +26,11 @@ std::size_t UnseenPixelsAhead();
 // Moves the pixel cursor on as PlacePixels would for count pixels, drawing
 // nothing.
 void SkipPixels(std::size_t count);
+
+// Sends the decoded colours to raster instead of the screen: every pixel of
+// the image at its place, row by row, ImageWidth to a row, interlaced rows
+// where they belong. An empty raster sends them to the screen again.
+void SetRasterSink(std::span<std::uint8_t> raster);
 
 void ResetDecodeState();
 

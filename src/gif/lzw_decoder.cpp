@@ -306,10 +306,10 @@ bool HaveCode(BitSource& bits, unsigned code_size) {
 }
 
 // The data have run out before the next code could be taken whole: the code
-// is dropped at the terminating block, and a file that ends inside its
-// raster is a read error.
+// is dropped, and the picture ends there as at an End code, whether at the
+// terminating block or where the file ends.
 void EndOfRasterData() {
-  if (RasterInputEnd() == RasterEnd::Truncated) pc::RunTimeError(100);
+  if (RasterInputEnd() == RasterEnd::Truncated) FileEndedEarly = true;
   EndOfData = true;
 }
 
@@ -440,7 +440,11 @@ void RunDecoder(Decoding& d) {
 }  // namespace
 
 void BeginRaster() {
-  pc::ReadExact(GifFile, std::span(&BlockLength, 1));
+  // A file that ends before the first sub-block's length byte has no data.
+  if (pc::ReadUpTo(GifFile, std::span(&BlockLength, 1)) != 1) {
+    BlockLength = 0;
+    FileEndedEarly = true;
+  }
   ClearCode = static_cast<std::uint16_t>(1u << MinCodeSize);
   EndCode = static_cast<std::uint16_t>(ClearCode + 1);
   EndOfData = BlockLength == 0;

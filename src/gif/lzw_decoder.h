@@ -15,8 +15,9 @@ constexpr int kLargestMinCodeSize = 11;
 
 // Reads the length of the first data sub-block and readies the decoder.
 void BeginRaster();
-// Decodes the raster to its End code or its last sub-block, handing every
-// colour index to the pixel output in stream order.
+// Decodes the raster to its End code, its last sub-block or the end of the
+// file (FileEndedEarly then set), handing every colour index to the pixel
+// output in stream order.
 void DecodeRaster();
 
 // Puts every state item of the decoder back to its start value (tests).

@@ -1,11 +1,11 @@
 // The data sub-blocks of a GIF raster, gathered into one run of bytes.
 //
 // Each sub-block is read together with the length byte that follows it, so
-// the file is read exactly as far as the raster goes; a sub-block counts only
-// once all of its bytes are there, so a file that ends early shows up exactly
-// where the decoder would first need the missing block.
+// the file is read exactly as far as the raster goes. Where the file ends
+// inside a sub-block, the bytes it has are the raster's last.
 #include "gif/raster_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -36,12 +36,8 @@ RasterEnd GatherEnd = RasterEnd::Open;
 void GatherPendingBlock() {
   std::uint8_t* block = DataBytes.data() + DataEnd;
   std::size_t got = pc::ReadUpTo(GifFile, std::span(block, PendingBlock + 1));
-  if (got < PendingBlock) {
-    GatherEnd = RasterEnd::Truncated;
-    return;
-  }
-  DataEnd += PendingBlock;
-  if (got == PendingBlock) {
+  DataEnd += std::min(got, PendingBlock);
+  if (got <= PendingBlock) {
     GatherEnd = RasterEnd::Truncated;
     return;
   }
@@ -73,6 +69,15 @@ std::span<const std::uint8_t> GatheredRasterBytes() {
 }
 
 RasterEnd RasterInputEnd() { return GatherEnd; }
+
+bool FinishRasterInput() {
+  while (GatherEnd == RasterEnd::Open) {
+    DataAt = DataEnd = 0;
+    GatherPendingBlock();
+  }
+  DataAt = DataEnd = 0;
+  return GatherEnd == RasterEnd::Terminated;
+}
 
 void ResetRasterInput() {
   BeginRasterInput(0);

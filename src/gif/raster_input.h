@@ -17,8 +17,14 @@ std::span<const std::uint8_t> GatherRasterBytes(const std::uint8_t* unread);
 // The bytes not yet used, as the last gathering left them.
 std::span<const std::uint8_t> GatheredRasterBytes();
 // Open while more sub-blocks may follow; Terminated after the block of length
-// 0; Truncated when the file ended inside a sub-block or before a length byte.
+// 0; Truncated when the file ended inside a sub-block (whose bytes there are
+// were gathered) or before a length byte.
 RasterEnd RasterInputEnd();
+
+// Reads past the sub-blocks the decoder has left, up to the block of length
+// 0, so that the file stands at the block after the raster; false when the
+// file ends first.
+bool FinishRasterInput();
 
 void ResetRasterInput();
 

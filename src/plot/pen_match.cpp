@@ -34,10 +34,6 @@ constexpr PlotScale kQuarterPage{"IN;SC0,640,0,400;", 640, 400, false};
 // The message about a plot file that cannot be created, around its name.
 constexpr std::string_view kPlotFileErrorStart = " Plot File Error... ";
 constexpr std::string_view kPlotFileErrorEnd = " cannot be created ";
-// The longest text a framed box on the 80-column screen holds.
-constexpr std::size_t kLongestBoxText = pc::kTextColumns - 2;
-// What stands for the start of a name too long to be shown whole.
-constexpr std::string_view kCutMark = "...";
 
 // Matches every colour of the picture against every pen, exactly.
 void BuildPenMatch() {
@@ -46,6 +42,25 @@ void BuildPenMatch() {
       PenMatch[pen][static_cast<std::size_t>(c)] = Palette[static_cast<std::size_t>(c)] == PenColors[pen];
     }
   }
+}
+
+// Whether some entry of the palette has the pen's colour.
+bool PaletteHasPenColor(int pen) {
+  for (int c = 0; c < ColorCount; ++c) {
+    if (Palette[static_cast<std::size_t>(c)] == PenColors[pen]) return true;
+  }
+  return false;
+}
+
+// Whether some pixel of the plotted area has the pen's colour.
+bool AreaHasPenColor(int pen) {
+  for (int y = 0; y < PlotAreaHeight; ++y) {
+    for (int x = 0; x < PlotAreaWidth; ++x) {
+      const std::uint8_t c = SavedPixelForPlot(x, y);
+      if (c < ColorCount && Palette[c] == PenColors[pen]) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -74,23 +89,7 @@ void MakeNextPlotFileName(std::string& name, int index) {
 }
 
 void ShowPlotFileError() {
-  std::array<char, kLongestBoxText> text{};
-  std::size_t length = 0;
-  auto append = [&](std::string_view part) {
-    for (char c : part) text[length++] = c;
-  };
-  // A name too long for the box keeps its end, where the file's number is.
-  std::string_view name = FileName;
-  const std::size_t room = kLongestBoxText - kPlotFileErrorStart.size() - kPlotFileErrorEnd.size();
-  append(kPlotFileErrorStart);
-  if (name.size() > room) {
-    append(kCutMark);
-    name = name.substr(name.size() - (room - kCutMark.size()));
-  }
-  append(name);
-  append(kPlotFileErrorEnd);
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - length) / 2), 12, kWhite, kRed,
-                 std::string_view(text.data(), length));
+  ShowFileMessage(kPlotFileErrorStart, FileName, kPlotFileErrorEnd);
   pc::Wait(kMessageMs);
 }
 
@@ -104,18 +103,18 @@ bool MatchPens() {
 
 int PlotFilesNeeded() {
   int used = 0;
-  for (const RgbTriple& pen_colour : PenColors) {
-    for (int c = 0; c < ColorCount; ++c) {
-      if (Palette[static_cast<std::size_t>(c)] == pen_colour) {
-        ++used;
-        break;
-      }
-    }
+  for (int pen = 0; pen < kPenTotal; ++pen) {
+    if (PaletteHasPenColor(pen) && (!SkipEmptyPens || AreaHasPenColor(pen))) ++used;
   }
   return std::max(1, (used + PenCount - 1) / PenCount);
 }
 
 bool PenUsed(std::uint8_t pen) {
+  if (!PenInPalette(pen)) return false;
+  return !SkipEmptyPens || PenStrokeStart[pen] < PenStrokeStart[pen + 1];
+}
+
+bool PenInPalette(std::uint8_t pen) {
   for (int c = 0; c < ColorCount; ++c) {
     if (PenMatch[pen][static_cast<std::size_t>(c)]) return true;
   }

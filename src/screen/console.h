@@ -14,6 +14,11 @@ namespace rastron {
 void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::uint8_t text_colour, std::uint8_t background,
                     std::string_view text);
 
+// Shows start, a file's name and end framed in the middle of the screen,
+// white on red: what went wrong with that file. A name too long for the box
+// keeps its end, after "...".
+void ShowFileMessage(std::string_view start, std::string_view name, std::string_view end);
+
 // How long a message that asks for no key stays on the screen.
 constexpr int kMessageMs = 2000;
 

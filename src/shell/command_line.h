@@ -4,15 +4,17 @@
 // An option is one entry of kOptions in command_line.cpp: its name ("--fit"),
 // the name of its value for an option that takes one ("FILE", given as
 // "--plot FILE" or "--plot=FILE"; empty for none), the line --help shows,
-// and the function that applies it to the Invocation. That function gives
+// the function that applies it to the Invocation, and a one-letter name
+// ("-h") where it has one as well. That function gives
 // OptionResult::Go to go on reading, Done to end at once with status 0 (it
 // has printed what was asked, as --help does), or Refused with the reason in
 // why (one line, without the program's name), which ends with status 2. Add
 // a field to Invocation for what the option asks for.
 //
-// A setting is one entry of kSettings: the variable's name, what it accepts
-// (for --help and for the error), and either the list of words it accepts
-// (choices, as for RASTRON_FRONTEND) or a function that tells a valid value.
+// A setting is one entry of kSettings: the variable's name, and either the
+// list of words it accepts (choices, as for RASTRON_FRONTEND; --help and the
+// error list them) or what it accepts in words with a function that tells a
+// valid value.
 // A setting that is unset or empty is not checked; the part of the program
 // that uses it reads it from the environment as before.
 #pragma once
@@ -33,11 +35,17 @@ struct Invocation {
   // Pictures larger than 320 by 200 are reduced to fit the screen (--fit or
   // RASTRON_FIT=1).
   bool fit = false;
+  // Pictures with frames play (--animate or RASTRON_ANIMATE=1).
+  bool animate = false;
+  // The frame that is the picture (--frame N), -1 for none asked.
+  int frame = -1;
   // A plot without the screen (--plot FILE and the options that go with it).
   bool plot = false;
   PlotRequest plot_request;
   // The options given that belong to --plot, for the error when it is missing.
   std::string plot_options;
+  // --version: the version is shown, where no other argument is given.
+  bool version = false;
 };
 
 // What applying an option leads to.

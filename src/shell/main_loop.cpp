@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "gif/animation.h"
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
 #include "palette/editor.h"
@@ -15,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "select/select_file.h"
+#include "shell/playback.h"
 #include "state/state.h"
 #include "zoom/quick_zoom.h"
 #include "zoom/zoom_view.h"
@@ -46,6 +48,10 @@ constexpr char kCellSeparator = static_cast<char>(0xDD);
 constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
 constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
 constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
+// The message about a picture file that ends before its picture does,
+// around its name.
+constexpr std::string_view kEndsEarlyStart = " File Read Error... ";
+constexpr std::string_view kEndsEarlyEnd = " ends early ";
 
 // The file the first round opens without the file list; empty for none.
 std::string StartFileName;
@@ -173,12 +179,19 @@ void DispatchMcgaKey(std::uint8_t key) {
   }
 }
 
+// The keys that work on the picture as a still one: a playing picture
+// stops on the frame shown first.
+bool WorksOnStillPicture(std::uint8_t key) { return key == 'E' || key == 'Z' || key == '8' || key == 'D'; }
+
 void RunPictureLoop() {
   do {
-    LastKey = pc::ReadKey();
+    LastKey = NextPictureKey();
+    if (TogglePause(LastKey)) continue;
+    if (McgaMode && WorksOnStillPicture(UpCase(LastKey))) StopPlay();
     DispatchCommonKey(UpCase(LastKey));
     if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
   } while (LastKey != pc::keys::kEscape);
+  LeavePlay();
 }
 
 // Tells why the picture is not shown, under the rows drawn so far, and
@@ -190,6 +203,51 @@ void AbortPicture(std::string_view reason) {
   pc::WriteLineBreak();
   pc::Wait(kMessageMs);
   pc::Close(GifFile);
+}
+
+// Tells, for a while, that the picture file ends early.
+void ShowEndsEarly() {
+  ShowFileMessage(kEndsEarlyStart, FileName, kEndsEarlyEnd);
+  pc::Wait(kMessageMs);
+}
+
+// The file ended before its picture started: the message over what the
+// information screen has so far, and the file closed.
+void AbandonEndedFile() {
+  ShowEndsEarly();
+  pc::Close(GifFile);
+}
+
+// Without a copy of the picture, it is read from its file again as far as
+// the file goes; false when the file no longer gives a picture.
+bool ReadPictureAgain() {
+  pc::SetTextBackground(kBlack);
+  pc::ClearScreen();
+  bool readable = OpenGifFile() && ReadGifHeader();
+  if (readable) {
+    ReadColorTable();
+    readable = ReadImageDescriptor() == ImageVerdict::Readable;
+  }
+  if (readable) DecodeImage();
+  pc::Close(GifFile);
+  return readable;
+}
+
+// The file ended inside the picture's raster: the message in the text mode,
+// then the picture as far as it came is shown again. False when it cannot
+// be (the file no longer gives it), in the text mode.
+bool ShowPictureCutShort() {
+  const bool kept = McgaMode && HaveScreenSave;
+  if (kept) {
+    SaveScreen();
+    pc::RestoreCrtMode();
+  } else {
+    pc::CloseGraph();
+  }
+  ShowEndsEarly();
+  if (!kept) return ReadPictureAgain();
+  RestorePicture();
+  return true;
 }
 
 // One picture: chosen, opened, described, decoded and looked at.
@@ -205,11 +263,18 @@ void ShowOnePicture() {
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
   if (!ReadGifHeader()) {
-    AbortPicture("Invalid GIF Signature");
+    if (FileEndedEarly) {
+      AbandonEndedFile();
+    } else {
+      AbortPicture("Invalid GIF Signature");
+    }
     return;
   }
   ReadColorTable();
-  if (ImageVerdict verdict = ReadImageDescriptor(); verdict != ImageVerdict::Readable) {
+  if (ImageVerdict verdict = ReadImageDescriptor(); verdict == ImageVerdict::EndedEarly) {
+    AbandonEndedFile();
+    return;
+  } else if (verdict != ImageVerdict::Readable) {
     AbortPicture(RefusalMessage(verdict));
     return;
   }
@@ -219,13 +284,17 @@ void ShowOnePicture() {
     return;
   }
   DecodeImage();
-  pc::Close(GifFile);
+  // A picture that plays reads its frames as they are shown.
+  if (!PicturePlays()) pc::Close(GifFile);
+  if (FileEndedEarly && !ShowPictureCutShort()) return;
   if (McgaMode) {
     if (HaveScreenSave) SaveScreen();
-    if (QuickZoom) BuildZoomBuffer();
+    // The doubled picture of a frame is made when the play stops on it.
+    if (QuickZoom && !PicturePlays()) BuildZoomBuffer();
     SoundFor(kReadyHertz, kReadyMs);
   }
   EightColors = false;
+  BeginPlay();
   RunPictureLoop();
   QuickZoom = HaveZoomBuffers;
   pc::CloseGraph();
@@ -246,6 +315,7 @@ void ResetProgramState() {
   ResetSharedState();
   ResetGifState();
   ResetDecodeState();
+  ResetPlaybackState();
   ResetSelectState();
   ResetPaletteState();
   ResetZoomState();

@@ -60,6 +60,7 @@ constinit const std::array<std::uint16_t, pc::kMcgaHeight> ScreenRowOffset = Mak
 
 std::string FileName;
 pc::File GifFile;
+bool FileEndedEarly = false;
 pc::TextFile PlotFile;
 
 const std::string_view BoxTopLine(kBoxTop.data(), kBoxTop.size());
@@ -82,6 +83,7 @@ void ResetSharedState() {
   FileName.clear();
   FileName.reserve(256);
   pc::Close(GifFile);
+  FileEndedEarly = false;
   PlotFile = {};
 }
 

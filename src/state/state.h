@@ -92,6 +92,9 @@ extern const std::array<std::uint16_t, pc::kMcgaHeight> ScreenRowOffset;
 extern std::string FileName;
 // The picture file while it is read.
 extern pc::File GifFile;
+// The picture file ended before its picture did: what was read of it stands,
+// the rest of the picture as if its End code had come.
+extern bool FileEndedEarly;
 // The plot file being written.
 extern pc::TextFile PlotFile;
 

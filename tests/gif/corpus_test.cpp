@@ -1,7 +1,9 @@
 // Every picture of the corpus made by third-party encoders decodes to the
-// colour indices giflib gives, everywhere the picture is shown.
+// colour indices giflib gives, everywhere the picture is shown, and into a
+// whole raster exactly as giflib's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "gif/decode_run.h"
 #include "gif/giflib_oracle.h"
+#include "gif/lzw_decoder.h"
 #include "support/program_test.h"
 
 namespace rastron::testing {
@@ -62,6 +65,41 @@ TEST_F(CorpusTest, EveryPictureShowsGiflibsIndices) {
     ++files;
   }
   EXPECT_GE(files, 20);
+}
+
+// The whole raster the decoder fills.
+std::vector<std::uint8_t> WholeRaster;
+
+// Opens kPictureFile, reads it and decodes its picture into WholeRaster.
+int ReadAndDecodeIntoRaster() {
+  FileName = kPictureFile;
+  if (!OpenGifFile() || !ReadGifHeader()) return 1;
+  ReadColorTable();
+  if (ReadImageDescriptor() != ImageVerdict::Readable) return kRefused;
+  WholeRaster.assign(static_cast<std::size_t>(ImageWidth) * static_cast<std::size_t>(ImageHeight), 0xEE);
+  BeginRaster();
+  StartPixelCursor();
+  SetRasterSink(WholeRaster);
+  DecodeRaster();
+  pc::Close(GifFile);
+  return 0;
+}
+
+TEST_F(CorpusTest, EveryPictureDecodesIntoAWholeRasterAsGiflibsOwn) {
+  fs::path corpus = CorpusDirectory();
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    OraclePicture oracle = DecodeWithGiflib(entry.path());
+    WriteFile(kPictureFile, FileBytes(entry.path()));
+    ASSERT_EQ(RunBody(ReadAndDecodeIntoRaster), 0);
+    ASSERT_EQ(WholeRaster.size(), oracle.pixels.size());
+    auto wrong = std::mismatch(WholeRaster.begin(), WholeRaster.end(), oracle.pixels.begin());
+    if (wrong.first != WholeRaster.end()) {
+      auto at = wrong.first - WholeRaster.begin();
+      ADD_FAILURE() << "pixel (" << at % oracle.width << ", " << at / oracle.width << "): " << int(*wrong.first)
+                    << " not " << int(*wrong.second);
+    }
+  }
 }
 
 }  // namespace

@@ -203,12 +203,40 @@ TEST_F(GifReaderTest, RefusedImagesAndTheirMessages) {
   EXPECT_EQ(verdict_, ImageVerdict::BadBlock);
 }
 
-TEST_F(GifReaderTest, AFileThatEndsInsideAnExtensionIsAReadError) {
-  std::vector<std::uint8_t> bytes = SmallGif(1);
-  bytes.resize(13 + 6);
-  bytes.insert(bytes.end(), {0x21, 0xFE, 10, 'a'});
-  WriteFile(kPictureFile, bytes);
-  EXPECT_EQ(ReadUpToImage(), 100);
+TEST_F(GifReaderTest, AFileThatEndsBeforeItsImageDataSaysSoWhereverItEnds) {
+  // Header, global table, a comment, the descriptor, a local table, the
+  // minimum code size: cut after every byte before the data, the reader
+  // says the file ended early and reads no further.
+  GifParts g = CodedPicture(7, 3, 2, {{4, 3}, {1, 3}, {5, 3}});
+  g.extensions = {0x21, 0xFE, 2, 'h', 'i', 1, '!', 0};
+  const std::size_t descriptor = 13 + 768 + g.extensions.size();
+  const std::vector<std::uint8_t> whole = WithLocalTable(BuildGifFile(g), descriptor, 2, {200, 100, 40});
+  const std::size_t data = descriptor + 10 + 12 + 1;
+  for (std::size_t length = 0; length <= data; ++length) {
+    SCOPED_TRACE(length);
+    WriteFile(kPictureFile, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
+    ASSERT_EQ(ReadUpToImage(), 0);
+    if (length == data) {
+      EXPECT_EQ(verdict_, ImageVerdict::Readable);
+      EXPECT_FALSE(FileEndedEarly);
+    } else if (length < 13) {
+      EXPECT_FALSE(signature_accepted_);
+      EXPECT_TRUE(FileEndedEarly);
+    } else {
+      EXPECT_EQ(verdict_, ImageVerdict::EndedEarly);
+      EXPECT_TRUE(FileEndedEarly);
+      EXPECT_EQ(Row(4), std::string(80, ' ')) << "no size row";
+    }
+  }
+  // A file that is not a GIF is told from one that ends early by the bytes
+  // it has.
+  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{'g', 'i', 'f', '8'},
+                                                 std::vector<std::uint8_t>{'G', 'X'}, std::vector<std::uint8_t>{'H'}}) {
+    WriteFile(kPictureFile, bytes);
+    ASSERT_EQ(ReadUpToImage(), 0);
+    EXPECT_FALSE(signature_accepted_);
+    EXPECT_EQ(FileEndedEarly, bytes[0] == 'g') << std::string(bytes.begin(), bytes.end());
+  }
 }
 
 TEST_F(GifReaderTest, TheMainLoopShowsTheRefusalForTwoSecondsAndGoesBackToTheList) {

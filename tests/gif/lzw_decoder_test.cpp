@@ -225,12 +225,48 @@ TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDraw
   EXPECT_EQ(shown, Literally(g));
 }
 
-TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterIsAReadError) {
-  std::vector<std::uint8_t> bytes = BuildGifFile(CodedPicture(8, 8, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}));
-  bytes.resize(bytes.size() - 3);  // the data byte's block, its end and the trailer
-  bytes.back() = 9;                // a block longer than what follows
-  WriteFile(kPictureFile, bytes);
-  EXPECT_EQ(RunBody(ReadAndDecode), 100);
+TEST_F(LzwDecoderTest, AFileThatEndsInsideTheRasterEndsThePictureThereAsAnEndCodeWould) {
+  // Sub-blocks of three bytes: 1 2 3 1 in 3-bit and 4-bit codes, then pixels
+  // of 2 after a Clear, 3 bits each.
+  std::vector<Code> codes = {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {4, 4}};
+  for (int i = 0; i < 20; ++i) codes.push_back({2, 3});
+  codes.push_back({5, 3});
+  GifParts g = CodedPicture(8, 8, 2, codes, 3);
+  const std::vector<std::uint8_t> whole = BuildGifFile(g);
+  const std::size_t data = 13 + 768 + 10 + 1;  // the first length byte
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::size_t pixels;  // shown from the stream's start
+  };
+  const Case kCases[] = {
+      {"before the first length byte", data, 0},
+      {"after the first length byte", data + 1, 0},
+      // 8 bits: a Clear and one 3-bit code, two bits left.
+      {"inside the first sub-block", data + 2, 1},
+      {"after the first sub-block", data + 4, 5},
+      // Five bytes of data: the two 4-bit codes end at bit 22, then 3-bit
+      // codes of 2 to bit 40.
+      {"inside the second sub-block", data + 7, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(kPictureFile, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.length)));
+    ASSERT_EQ(RunBody(ReadAndDecode), 0);
+    EXPECT_TRUE(FileEndedEarly);
+    std::vector<std::uint8_t> shown = ShownPixels(8, 8).pixels;
+    std::vector<std::uint8_t> expected(64, 0);
+    const std::vector<std::uint8_t> full = {1, 2, 3, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+    std::copy_n(full.begin(), c.pixels, expected.begin());
+    EXPECT_EQ(shown, expected);
+    LiteralResult literal = DecodeLiterally(
+        std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.length)), data - 1);
+    EXPECT_TRUE(literal.truncated);
+    EXPECT_EQ(shown, PlaceLiterally(literal.stream, 8, 8, false));
+  }
+  WriteFile(kPictureFile, whole);
+  ASSERT_EQ(RunBody(ReadAndDecode), 0);
+  EXPECT_FALSE(FileEndedEarly);
 }
 
 TEST_F(LzwDecoderTest, AFirstSubBlockOfLengthZeroDrawsNothing) {

@@ -81,12 +81,15 @@ def drop_tables(path, source):
     open(path, "wb").write(out)
 
 
-def lzw_full_table(path, width, height, clear_after=None, interlace=False, seed=7):
+def lzw_full_table(path, width, height, clear_after=None, interlace=False, seed=7, flat=False):
     """A 256-colour picture whose encoder goes on after its table is full
     (the codes keep 12 bits) and sends its Clear code clear_after codes
-    later, or never."""
+    later, or never: noise, or flat bands of colour with long strings."""
     rng = random.Random(seed)
-    pixels = [rng.randrange(256) if rng.random() < 0.7 else 0 for _ in range(width * height)]
+    if flat:
+        pixels = [((x // 150 + y // 170) * 40 + (y // 333)) % 256 for y in range(height) for x in range(width)]
+    else:
+        pixels = [rng.randrange(256) if rng.random() < 0.7 else 0 for _ in range(width * height)]
     clear, end = 256, 257
     codes = [(clear, 9)]
     table, next_code, size, since_full = {}, 258, 9, 0
@@ -166,6 +169,9 @@ def main():
     make("rearranged_no_tables.gif", drop_tables, shapes)
     make("noclear_320x200_256.gif", lzw_full_table, 320, 200)
     make("lateclear_400x400_256_interlaced.gif", lzw_full_table, 400, 400, clear_after=5, interlace=True)
+    make("noclear_1000x800_flat.gif", lzw_full_table, 1000, 800, flat=True)
+    make("pil_2400x1800_shapes_256.gif", pillow_shapes, 2400, 1800, 256)
+    make("pil_1200x1000_shapes_64_interlaced.gif", pillow_shapes, 1200, 1000, 64, True)
 
 
 if __name__ == "__main__":

@@ -23,4 +23,15 @@ inline GifParts CodedPicture(int width, int height, int min_code_size, std::vect
   return g;
 }
 
+// The file's image, whose descriptor begins at descriptor, given a local
+// colour table of 2 to the power bits entries: red, green, blue from colours,
+// the entries left out black.
+inline std::vector<std::uint8_t> WithLocalTable(std::vector<std::uint8_t> bytes, std::size_t descriptor, int bits,
+                                                std::vector<std::uint8_t> colours) {
+  colours.resize(static_cast<std::size_t>(3 << bits), 0);
+  bytes[descriptor + 9] = static_cast<std::uint8_t>(bytes[descriptor + 9] | 0x80 | (bits - 1));
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(descriptor + 10), colours.begin(), colours.end());
+  return bytes;
+}
+
 }  // namespace rastron::testing

@@ -125,23 +125,29 @@ void ExpectNothingOutsideTheImage(int width, int height) {
   }
 }
 
-const std::string kRunTimeError100 = "Runtime error 100 at ";
+const std::string kEndsEarly = " File Read Error... A.GIF ends early ";
 const std::string kRunTimeError101 = "Runtime error 101 at ";
 const std::vector<std::string> kJustTheGif = {"A.GIF"};
 
 const Case kCases[] = {
-    // Files cut short: a read error wherever it happens.
-    {"cut in the header", [] { Put("A.GIF", Cut(SmallPicture(), 7)); }, "\r", "", 100, kRunTimeError100,
-     Ending::ByItself, kJustTheGif},
-    {"cut in the colour table", [] { Put("A.GIF", Cut(SmallPicture(), kColourTableAt + 5)); }, "\r", "", 100,
-     kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut in the descriptor", [] { Put("A.GIF", Cut(SmallPicture(), kDescriptorAt + 4)); }, "\r", "", 100,
-     kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut before the first length byte", [] { Put("A.GIF", Cut(SmallPicture(), kFirstLengthAt)); }, "\r ",
-     "Press any key to view GIF", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"cut inside a sub-block", [] { Put("A.GIF", Cut(SmallPicture(), kFirstDataAt + 1)); }, "\r ",
-     "Press any key to view GIF", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
-    {"zero-length file", [] { Put("A.GIF", {}); }, "\r", "", 100, kRunTimeError100, Ending::ByItself, kJustTheGif},
+    // Files cut short: two seconds of the message, then the list when the
+    // picture had not begun, or the picture as far as it came.
+    {"cut in the header", [] { Put("A.GIF", Cut(SmallPicture(), 7)); }, "\r", kEndsEarly, 0, "", Ending::AtList,
+     kJustTheGif},
+    {"cut in the colour table", [] { Put("A.GIF", Cut(SmallPicture(), kColourTableAt + 5)); }, "\r", kEndsEarly, 0, "",
+     Ending::AtList, kJustTheGif},
+    {"cut in the descriptor", [] { Put("A.GIF", Cut(SmallPicture(), kDescriptorAt + 4)); }, "\r", kEndsEarly, 0, "",
+     Ending::AtList, kJustTheGif},
+    {"cut before the first length byte", [] { Put("A.GIF", Cut(SmallPicture(), kFirstLengthAt)); }, "\r ", kEndsEarly,
+     0, "", Ending::AtPicture, kJustTheGif},
+    {"cut inside a sub-block", [] { Put("A.GIF", Cut(SmallPicture(), kFirstDataAt + 1)); }, "\r ", kEndsEarly, 0, "",
+     Ending::AtPicture, kJustTheGif},
+    {"zero-length file", [] { Put("A.GIF", {}); }, "\r", kEndsEarly, 0, "", Ending::AtList, kJustTheGif},
+    {"two bytes, not a signature",
+     [] {
+       Put("A.GIF", {'G', 'X'});
+     },
+     "\r", "Invalid GIF Signature", 0, "", Ending::AtList, kJustTheGif},
     // Files the reader refuses: two seconds of its message, then the list.
     {"bad signature", [] { Put("A.GIF", WithByte(SmallPicture(), 2, 'X')); }, "\r", "Invalid GIF Signature", 0, "",
      Ending::AtList, kJustTheGif},

@@ -206,16 +206,16 @@ TEST_F(ProgramEndTest, WithoutAVgaThePictureIsRefusedWithExitCodeOne) {
   EXPECT_EQ(AttributeAt(1, 25) & 15, 12);
 }
 
-TEST_F(ProgramEndTest, AFileThatEndsInItsHeaderGivesTheRunTimeErrorReport) {
+TEST_F(ProgramEndTest, AFileThatEndsInItsHeaderIsNamedForTwoSecondsAndTheListComesBack) {
   std::vector<std::uint8_t> gif = PlainGif(8, 8, 1);
   gif.resize(10);
   WriteFile("CUT.GIF", gif);
-  int code = RunBody([] {
-    FileName = "CUT.GIF";
-    return DrawInformationScreen();
-  });
-  EXPECT_EQ(code, 100);
-  EXPECT_EQ(frontend_.FinalWords().substr(0, 21), "Runtime error 100 at ");
+  // The list, the message, the list again; Escape ends the program.
+  EXPECT_EQ(RunWithKeys("\r\x1b"), 0);
+  EXPECT_FALSE(last_exit_.input_ended);
+  EXPECT_EQ(frontend_.FinalWords(), "");
+  EXPECT_EQ(frontend_.Now(), 2000);
+  EXPECT_EQ(frontend_.KeyWaits(), 2);
 }
 
 // A picture "on the screen" for the picture loop: the palette as the file

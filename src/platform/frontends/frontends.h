@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,14 @@ constexpr std::array<std::string_view, 4> kGraphicsNames{"kitty", "sixel", "iter
 // RASTRON_SOUND: the speaker sounds (on, as without it) or is mute (off).
 constexpr std::array<std::string_view, 2> kSoundNames{"on", "off"};
 
-// Each maker gives its front-end, or nothing when it is not built in.
-std::unique_ptr<Frontend> MakeWindowFrontend();
-std::unique_ptr<Frontend> MakeTerminalFrontend();
-std::unique_ptr<Frontend> MakeHeadlessFrontend();
+// Choices as a list in words: "a, b or c".
+std::string ChoicesText(std::span<const std::string_view> choices);
+
+// Each maker gives its front-end, or nothing, with the reason in why, when
+// its module is missing or will not load.
+std::unique_ptr<Frontend> MakeWindowFrontend(std::string& why);
+std::unique_ptr<Frontend> MakeTerminalFrontend(std::string& why);
+std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string& why);
 
 // The front-end named by RASTRON_FRONTEND, else the first of the table that
 // suits this session and opens; it comes back open. Nothing, with the reason

@@ -3,17 +3,27 @@
 // program loads only when a run uses them.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/frontends/module_abi.h"
+
 namespace rastron::pc {
 
 // The modules' file names.
 inline constexpr const char* kSdlModuleFile = "rastron-sdl.so";
 inline constexpr const char* kTerminalModuleFile = "rastron-terminal.so";
-// Where the modules are installed, from the program's directory; in the
-// build tree they lie beside the program.
-inline constexpr const char* kInstalledModuleDirectory = "../lib/rastron/";
 
-// Loads the module file and returns its function called entry; nothing when
-// the module or its libraries are missing.
-void* LoadModuleEntry(const char* file, const char* entry);
+// The directories searched for a module, in order: the one RASTRON_MODULE_DIR
+// names alone, else the installed place (from the program's directory) and
+// the program's own directory (the build tree), each with its final slash.
+// Empty where the program cannot find itself.
+std::vector<std::string> ModuleDirectories();
+
+// Loads the module file and returns its table, checked against this program's
+// version of the module interface; nothing, with the reason in why (the
+// module's name, the places searched or the loader's own words), when it is
+// missing, cannot be loaded, is no module or is of another version.
+const FrontendModule* LoadModule(const char* file, std::string& why);
 
 }  // namespace rastron::pc

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/headless/headless.h"
+#include "platform/frontends/terminal_device.h"
 
 namespace rastron::pc {
 namespace {
@@ -20,24 +22,30 @@ bool DesktopDisplayAvailable() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+// A terminal on standard input or output, or the process's own, even while
+// the standard streams are redirected.
+bool TerminalAvailable() { return FindTerminal().input >= 0; }
 
-// The scripted front-end serves where no one sits at a terminal; at a
-// terminal, a terminal front-end that cannot open says why instead.
-bool NoTerminal() { return !TerminalAvailable(); }
+// The scripted front-end serves where no one can see a screen; where there
+// is a display or a terminal, a front-end for it that cannot open says why
+// instead.
+bool NeitherDisplayNorTerminal() { return !DesktopDisplayAvailable() && !TerminalAvailable(); }
 
-// A front-end of the table: its name, how to make it, and whether it suits
-// this session when none is asked for.
+// A front-end of the table: its name, how to make it, whether it suits this
+// session when none is asked for, and what is said on standard error when
+// it is chosen so (empty for nothing).
 struct FrontendEntry {
   std::string_view name;
-  std::unique_ptr<Frontend> (*make)();
+  std::unique_ptr<Frontend> (*make)(std::string& why);
   bool (*suitable)();
+  std::string_view note;
 };
 
 constexpr std::array<FrontendEntry, 3> kFrontends{{
-    {kFrontendNames[0], MakeWindowFrontend, DesktopDisplayAvailable},
-    {kFrontendNames[1], MakeTerminalFrontend, TerminalAvailable},
-    {kFrontendNames[2], MakeHeadlessFrontend, NoTerminal},
+    {kFrontendNames[0], MakeWindowFrontend, DesktopDisplayAvailable, {}},
+    {kFrontendNames[1], MakeTerminalFrontend, TerminalAvailable, {}},
+    {kFrontendNames[2], MakeHeadlessFrontend, NeitherDisplayNorTerminal,
+     "no display and no terminal: running headless, keys from standard input, the last screen on standard output"},
 }};
 
 }  // namespace
@@ -48,7 +56,16 @@ bool CanSnapshotInto(std::string_view directory) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-std::unique_ptr<Frontend> MakeHeadlessFrontend() {
+std::string ChoicesText(std::span<const std::string_view> choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
+
+std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string& /*why*/) {
   auto frontend = std::make_unique<HeadlessFrontend>();
   frontend->ScriptFrom(stdin);
   frontend->PrintScreenAtEnd(true);
@@ -63,23 +80,25 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
   if (wanted != nullptr && *wanted != '\0') {
     for (const FrontendEntry& entry : kFrontends) {
       if (entry.name != wanted) continue;
-      auto frontend = entry.make();
-      if (frontend == nullptr) {
-        why = std::string("the ") + wanted + " front-end is not built in";
-      } else if (!frontend->Open(why)) {
+      auto frontend = entry.make(why);
+      if (frontend != nullptr && !frontend->Open(why)) {
         frontend.reset();
       }
       return frontend;
     }
-    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (window, terminal or headless)";
+    why = std::string("RASTRON_FRONTEND=") + wanted + " names no front-end (" + ChoicesText(kFrontendNames) + ")";
     return nullptr;
   }
   why = "no front-end suits this session";
   for (const FrontendEntry& entry : kFrontends) {
     if (!entry.suitable()) continue;
-    auto frontend = entry.make();
     std::string failure;
-    if (frontend != nullptr && frontend->Open(failure)) return frontend;
+    auto frontend = entry.make(failure);
+    if (frontend != nullptr && frontend->Open(failure)) {
+      if (!entry.note.empty())
+        std::fprintf(stderr, "rastron: %.*s\n", static_cast<int>(entry.note.size()), entry.note.data());
+      return frontend;
+    }
     if (!failure.empty()) why = failure;
   }
   return nullptr;

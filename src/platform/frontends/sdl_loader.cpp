@@ -3,17 +3,20 @@
 #include "platform/frontends/sdl_loader.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/module_frontend.h"
 #include "platform/frontends/modules.h"
 
 namespace rastron::pc {
 namespace {
 
-// Whether the module was looked for, and what was found.
+// Whether the module was looked for, what was found, and why nothing was.
 bool ModuleTried = false;
-const SdlModule* Module = nullptr;
+const FrontendModule* Module = nullptr;
+std::string ModuleMissing;
 
 // The speaker of a front-end without SDL: not yet wanted, open, or silent
 // for the rest of the run.
@@ -22,12 +25,10 @@ SpeakerState Speaker = SpeakerState::Untried;
 
 }  // namespace
 
-const SdlModule* LoadSdlModule() {
-  if (ModuleTried) return Module;
+const FrontendModule* LoadSdlModule(std::string& why) {
+  if (!ModuleTried) Module = LoadModule(kSdlModuleFile, ModuleMissing);
   ModuleTried = true;
-  auto entry = reinterpret_cast<SdlModuleEntry>(LoadModuleEntry(kSdlModuleFile, kSdlModuleEntryName));
-  if (entry == nullptr) return nullptr;
-  Module = entry();
+  if (Module == nullptr) why = ModuleMissing;
   return Module;
 }
 
@@ -36,15 +37,17 @@ bool SoundWanted() {
   return value == nullptr || std::string_view(value) != kSoundNames[1];
 }
 
-std::unique_ptr<Frontend> MakeWindowFrontend() {
-  const SdlModule* module = LoadSdlModule();
-  return module != nullptr ? module->make_window() : nullptr;
+std::unique_ptr<Frontend> MakeWindowFrontend(std::string& why) {
+  const FrontendModule* module = LoadSdlModule(why);
+  return module != nullptr ? MakeModuleFrontend(*module) : nullptr;
 }
 
 void SetSpeakerOnDemand(int hertz) {
   if (Speaker == SpeakerState::Untried && hertz != 0) {
-    const SdlModule* module = SoundWanted() ? LoadSdlModule() : nullptr;
-    Speaker = module != nullptr && module->open_speaker() ? SpeakerState::Open : SpeakerState::Silent;
+    std::string why;
+    const FrontendModule* module = SoundWanted() ? LoadSdlModule(why) : nullptr;
+    bool opened = module != nullptr && module->open_speaker != nullptr && module->open_speaker();
+    Speaker = opened ? SpeakerState::Open : SpeakerState::Silent;
   }
   if (Speaker == SpeakerState::Open) Module->set_speaker(hertz);
 }

@@ -2,13 +2,15 @@
 // a front-end that draws without SDL, which loads it at the first tone.
 #pragma once
 
-#include "platform/frontends/sdl_module.h"
+#include <string>
+
+#include "platform/frontends/module_abi.h"
 
 namespace rastron::pc {
 
-// The module, loaded on the first call; nothing when it cannot be found or
-// loaded (SDL missing, say).
-const SdlModule* LoadSdlModule();
+// The module, loaded on the first call; nothing, with the reason in why,
+// when it cannot be found or loaded (SDL missing, say).
+const FrontendModule* LoadSdlModule(std::string& why);
 
 // Whether the speaker may sound: RASTRON_SOUND=off mutes it.
 bool SoundWanted();

@@ -1,20 +1,14 @@
 // The terminal front-end is a module of its own, linked with ncursesw and
-// libchafa, that the program loads only for a terminal run. The module uses
-// the program's own functions (the renderer, the display's helpers, the
-// speaker that loads SDL at the first tone), which the program exports.
+// libchafa, that the program loads only for a terminal run: the module's
+// table (module_abi.h). The program sounds the terminal's tones itself,
+// through the SDL module loaded at the first.
 #pragma once
 
-#include <memory>
-
-#include "platform/machine.h"
+#include "platform/frontends/module_abi.h"
 
 namespace rastron::pc {
 
-// The module's one exported function: it gives the maker of its front-end.
-using TerminalModuleEntry = std::unique_ptr<Frontend> (*(*)())();
-inline constexpr const char* kTerminalModuleEntryName = "RastronTerminalModule";
-
-// The terminal front-end inside the module (the terminal's tests link it in).
-std::unique_ptr<Frontend> MakeCursesTerminalFrontend();
+// The terminal module's table (the terminal's tests use it linked in).
+const FrontendModule& TerminalModuleTable();
 
 }  // namespace rastron::pc

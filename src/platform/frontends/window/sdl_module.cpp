@@ -1,12 +1,11 @@
-// The SDL module's entry: hands the program the window front-end and the
-// speaker, and keeps SDL's own messages off the terminal.
+// The SDL module's entry: keeps the program's table and gives the window
+// front-end and the speaker, with SDL's own messages kept off the terminal.
 #include "platform/frontends/sdl_module.h"
 
 #include <SDL.h>
 
-#include "platform/frontends/window/sdl_speaker.h"
+#include "platform/frontends/module_host.h"
 
-namespace rastron::pc {
 namespace {
 
 // SDL's log goes nowhere: a message written while the terminal front-end has
@@ -14,20 +13,11 @@ namespace {
 // user's shell.
 void DiscardLogMessage(void* /*user*/, int /*category*/, SDL_LogPriority /*priority*/, const char* /*message*/) {}
 
-// The speaker for a front-end that draws without SDL: the signals stay that
-// front-end's, SDL must not take them for its own events.
-bool OpenSpeakerAlone() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return OpenSpeaker();
-}
-
-const SdlModule kModule{MakeSdlWindowFrontend, OpenSpeakerAlone, SetSpeaker, CloseSpeaker};
-
 }  // namespace
 
-}  // namespace rastron::pc
-
-extern "C" __attribute__((visibility("default"))) const rastron::pc::SdlModule* RastronSdlModule() {
-  SDL_LogSetOutputFunction(rastron::pc::DiscardLogMessage, nullptr);
-  return &rastron::pc::kModule;
+extern "C" __attribute__((visibility("default"))) const rastron::pc::FrontendModule* rastron_module_entry(
+    const rastron::pc::ModuleHost* host) noexcept {
+  rastron::pc::KeepModuleHost(host);
+  SDL_LogSetOutputFunction(DiscardLogMessage, nullptr);
+  return &rastron::pc::WindowModuleTable();
 }

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_renderer.h"
@@ -36,8 +39,8 @@ constexpr int kBusyRefreshMs = 16;
 // The largest rectangle of a VGA monitor's 4:3 shape inside a window of
 // width by height, centred.
 SDL_Rect MonitorArea(int width, int height) {
-  int area_width = std::min(width, height * 4 / 3);
-  int area_height = std::min(height, width * 3 / 4);
+  int area_width = std::min(width, height * kMonitorShapeWidth / kMonitorShapeHeight);
+  int area_height = std::min(height, width * kMonitorShapeHeight / kMonitorShapeWidth);
   return SDL_Rect{(width - area_width) / 2, (height - area_height) / 2, area_width, area_height};
 }
 
@@ -56,14 +59,13 @@ int InitialScale() {
   return std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
 }
 
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public EndingFrontend {
  public:
   bool Open(std::string& why) override;
   void Close(const Display& display, std::string_view final_words) override;
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
   void Speaker(int hertz) override { SetSpeaker(hertz); }
-  std::string_view CloseFailure() const override { return shot_failure_; }
 
  private:
   bool CursorLit() const;
@@ -87,7 +89,6 @@ class WindowFrontend final : public Frontend {
   // Where RASTRON_WINDOW_SHOT asks for a PNG of the window at each key wait.
   std::string shot_directory_;
   int shots_ = 0;
-  std::string shot_failure_;
 };
 
 // The drawn image, reused for every frame.
@@ -135,6 +136,10 @@ bool StartVideo(std::string& why) {
 }
 
 bool WindowFrontend::Open(std::string& why) {
+  // What SDL's libraries print on the way (a Wayland client without
+  // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
+  // a failure is told through why.
+  QuietStandardError quiet;
   bool software = SoftwareRendererWanted();
   if (!StartVideo(why)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -198,6 +203,7 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
   bool typed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+  if (Ended()) return;
   if (wait_ms == 0) {
     if (start - last_busy_look_ms_ >= kBusyRefreshMs) {
       last_busy_look_ms_ = start;
@@ -214,23 +220,25 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
     if (wait_ms == kWaitForKey && !shot_taken && !shot_directory_.empty()) {
       SaveShot(display);
       shot_taken = true;
+      if (Ended()) return;
     }
     int timeout = MsToNextCursorPhase(display);
     if (left >= 0) timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
     if (SDL_WaitEventTimeout(&event, timeout) != 0) {
       typed |= HandleEvent(event, keys);
       while (SDL_PollEvent(&event)) typed |= HandleEvent(event, keys);
+      if (Ended()) return;
     }
   }
 }
 
-// One event: true when it typed a key. Closing the window ends the program
-// (through the program's own Exit, so that its runtime throws the end).
+// One event: true when it typed a key. Closing the window ends the run,
+// which the program hears when the look at the keyboard returns.
 bool WindowFrontend::HandleEvent(const SDL_Event& event, KeyboardBuffer& keys) {
   switch (event.type) {
-    case SDL_QUIT: Exit(0);
+    case SDL_QUIT: End(ModuleStatus::Closed); return false;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Exit(0);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) End(ModuleStatus::Closed);
       needs_redraw_ = true;
       return false;
     case SDL_RENDER_TARGETS_RESET:
@@ -295,23 +303,48 @@ void WindowFrontend::SaveShot(const Display& display) {
   rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
     std::array<char, 32> name{};
-    std::snprintf(name.data(), name.size(), "%04d.png", ++shots_);
-    Directory shots;
-    const bool saved = OpenDirectory(shots, shot_directory_) && SaveRgbPng(rgb, width, height, name.data(), shots);
-    pc::Close(shots);
-    // A shot that cannot be written ends the run, as a snapshot does.
-    if (!saved) {
-      shot_failure_ = "cannot write the window shot " + shot_directory_ + "/" + name.data() + ": " +
-                      std::string(FileFailureReason());
-      throw ProgramExit{1, {}};
+    std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
+    // A shot that cannot be written ends the run, as a snapshot does; the
+    // program tells why.
+    if (!WriteRgbPng(rgb, width, height, shot_directory_ + name.data())) {
+      End(ModuleStatus::Failed);
+      return;
     }
   }
   SDL_RenderPresent(renderer_);
   needs_redraw_ = true;
 }
 
+void* CreateWindowFrontend() noexcept {
+  try {
+    return std::make_unique<WindowFrontend>().release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The speaker for a front-end that draws without SDL: the signals stay that
+// front-end's, SDL must not take them for its own events.
+bool OpenSpeakerAlone() noexcept {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return OpenSpeaker();
+}
+void SetSpeakerAlone(std::int32_t hertz) noexcept { SetSpeaker(hertz); }
+void CloseSpeakerAlone() noexcept { CloseSpeaker(); }
+
+FrontendModule MakeWindowModuleTable() {
+  FrontendModule table = FrontendTable("window", CreateWindowFrontend, true);
+  table.open_speaker = OpenSpeakerAlone;
+  table.set_speaker = SetSpeakerAlone;
+  table.close_speaker = CloseSpeakerAlone;
+  return table;
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeSdlWindowFrontend() { return std::make_unique<WindowFrontend>(); }
+const FrontendModule& WindowModuleTable() {
+  static const FrontendModule table = MakeWindowModuleTable();
+  return table;
+}
 
 }  // namespace rastron::pc

@@ -3,6 +3,7 @@
 // picture, or ends with a run-time error, as its argument says.
 #include <cstring>
 
+#include "platform/frontends/module_frontend.h"
 #include "platform/frontends/terminal_module.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   if (what == "picture") Body = ShowPicture;
   if (what == "error") Body = EndWithError;
   std::string why;
-  auto frontend = MakeCursesTerminalFrontend();
+  auto frontend = MakeModuleFrontend(TerminalModuleTable());
   if (!frontend->Open(why)) {
     std::fprintf(stderr, "probe: %s\n", why.c_str());
     return 1;

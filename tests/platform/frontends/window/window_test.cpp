@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frontends/module_frontend.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/window_renderer.h"
 #include "platform/keys.h"
@@ -121,7 +122,8 @@ void TakeWindowShot() {
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return;
+    tools_missing_ = !OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import");
+    if (tools_missing_) return;
     std::array<int, 2> pipe_ends{};
     if (pipe(pipe_ends.data()) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -164,7 +166,9 @@ class WindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
+    if (tools_missing_) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
+    // The tools are there: a server that does not start is a fault here.
+    ASSERT_FALSE(display_.empty()) << "Xvfb is installed but did not start";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -182,7 +186,7 @@ class WindowTest : public ::testing::Test {
 
   // Opens the window front-end and runs body on it; returns the exit code.
   static int RunInWindow(int (*body)()) {
-    auto frontend = MakeSdlWindowFrontend();
+    auto frontend = MakeModuleFrontend(WindowModuleTable());
     std::string why;
     if (frontend == nullptr || !frontend->Open(why)) {
       ADD_FAILURE() << "the window does not open: " << why;
@@ -191,6 +195,7 @@ class WindowTest : public ::testing::Test {
     return RunOpenedProgram(*frontend, body);
   }
 
+  static inline bool tools_missing_ = false;
   static inline pid_t server_ = 0;
   static inline std::string display_;
   fs::path directory_;
