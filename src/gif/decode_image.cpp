@@ -144,6 +144,14 @@ void SkipPixels(std::size_t count) {
 
 void SetRasterSink(std::span<std::uint8_t> raster) { RasterSink = raster; }
 
+std::span<std::uint8_t> PixelsInPlace() {
+  if (RasterSink.empty() || Interlaced || Pass > 0 || ImageWidth <= 0) return {};
+  auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
+  std::size_t pixels =
+      std::min(RasterSink.size(), static_cast<std::size_t>(ImageWidth) * static_cast<std::size_t>(ImageHeight));
+  return at <= pixels ? RasterSink.subspan(at, pixels - at) : std::span<std::uint8_t>();
+}
+
 void ResetDecodeState() {
   RasterSink = {};
   CurX = CurY = 0;
