@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/animation.h"
+#include "gif/compose_frame.h"
 #include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
@@ -33,6 +35,9 @@ int RowStep = 1;
 int Pass = 0;
 // Rows of the screen the picture is shown on.
 int ScreenRows = pc::kMcgaHeight;
+// The size of the image the cursor runs over.
+int CursorWidth = 0;
+int CursorHeight = 0;
 // The whole raster the colours go to instead of the screen, if any.
 std::span<std::uint8_t> RasterSink;
 
@@ -43,11 +48,15 @@ void StartNextPass() {
     ++Pass;
     if (Pass > 1) RowStep /= 2;
     CurY = RowStep / 2;
-  } while (CurY >= ImageHeight);
+  } while (CurY >= CursorHeight);
 }
 
 // Draws a piece of the current row starting at the cursor.
 void DrawRowPiece(std::span<const std::uint8_t> piece) {
+  if (LayerPlacing) {
+    PlaceLayerPiece(piece, CurX, CurY);
+    return;
+  }
   if (!RasterSink.empty()) {
     auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
     if (at + piece.size() <= RasterSink.size()) std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
@@ -70,27 +79,35 @@ void DrawRowPiece(std::span<const std::uint8_t> piece) {
 // pass at the row's end.
 void MoveCursor(std::size_t count) {
   CurX += static_cast<int>(count);
-  if (CurX >= ImageWidth) {
+  if (CurX >= CursorWidth) {
     CurX = 0;
     CurY += RowStep;
-    if (CurY >= ImageHeight) StartNextPass();
+    if (CurY >= CursorHeight) StartNextPass();
   }
 }
 
 }  // namespace
 
 void DecodeImage() {
+  if (ComposedPicture) {
+    DecodeComposedPicture();
+    return;
+  }
   BeginRaster();
   StartPixelCursor();
   SetUpGraphics();
   DecodeRaster();
 }
 
-void StartPixelCursor() {
+void StartPixelCursor() { StartCursorOver(ImageWidth, ImageHeight, Interlaced); }
+
+void StartCursorOver(int width, int height, bool interlaced) {
   CurX = 0;
   CurY = 0;
-  RowStep = Interlaced ? 8 : 1;
+  RowStep = interlaced ? 8 : 1;
   Pass = 0;
+  CursorWidth = width;
+  CursorHeight = height;
 }
 
 void SetUpGraphics() {
@@ -116,9 +133,9 @@ void SetUpGraphics() {
 }
 
 void PlacePixels(std::span<const std::uint8_t> colours) {
-  if (ImageWidth <= 0 || ImageHeight <= 0) return;
+  if (CursorWidth <= 0 || CursorHeight <= 0) return;
   while (!colours.empty()) {
-    std::size_t count = std::min(colours.size(), static_cast<std::size_t>(ImageWidth - CurX));
+    std::size_t count = std::min(colours.size(), static_cast<std::size_t>(CursorWidth - CurX));
     DrawRowPiece(colours.first(count));
     colours = colours.subspan(count);
     MoveCursor(count);
@@ -127,16 +144,18 @@ void PlacePixels(std::span<const std::uint8_t> colours) {
 
 std::size_t UnseenPixelsAhead() {
   // Past the last pass of an interlaced image the cursor no longer moves down.
-  if (!RasterSink.empty() || PictureReduced || ImageWidth <= 0 || ImageHeight <= 0 || RowStep <= 0 || CurY < ScreenRows)
+  if (!RasterSink.empty() || PictureReduced || LayerPlacing || CursorWidth <= 0 || CursorHeight <= 0 || RowStep <= 0 ||
+      CurY < ScreenRows) {
     return 0;
-  auto rows = static_cast<std::size_t>((ImageHeight - 1 - CurY) / RowStep + 1);
-  return rows * static_cast<std::size_t>(ImageWidth) - static_cast<std::size_t>(CurX);
+  }
+  auto rows = static_cast<std::size_t>((CursorHeight - 1 - CurY) / RowStep + 1);
+  return rows * static_cast<std::size_t>(CursorWidth) - static_cast<std::size_t>(CurX);
 }
 
 void SkipPixels(std::size_t count) {
-  if (ImageWidth <= 0 || ImageHeight <= 0) return;
+  if (CursorWidth <= 0 || CursorHeight <= 0) return;
   while (count > 0) {
-    std::size_t piece = std::min(count, static_cast<std::size_t>(ImageWidth - CurX));
+    std::size_t piece = std::min(count, static_cast<std::size_t>(CursorWidth - CurX));
     count -= piece;
     MoveCursor(piece);
   }
@@ -158,8 +177,10 @@ void ResetDecodeState() {
   RowStep = 1;
   Pass = 0;
   ScreenRows = pc::kMcgaHeight;
+  CursorWidth = CursorHeight = 0;
   ResetLzwState();
   ResetReductionState();
+  ResetAnimationState();
 }
 
 }  // namespace rastron

@@ -14,6 +14,8 @@ void DecodeImage();
 // cursor to the top-left corner, then the graphics mode and the palette.
 void StartPixelCursor();
 void SetUpGraphics();
+// The pixel cursor to the top-left corner of a width by height image.
+void StartCursorOver(int width, int height, bool interlaced);
 // Writes colours at the pixel cursor in stream order and moves the cursor on:
 // the design's PlacePixel, taking a row piece at a time rather than a pixel.
 void PlacePixels(std::span<const std::uint8_t> colours);

@@ -17,9 +17,10 @@ int ReducedHeight = 0;
 
 namespace {
 
-// The screen is 320 by 200 pixels and shows 4:3: its height is 240 in units
-// of a pixel's width, so a screen pixel is 240 / 200 = 1.2 times as tall.
-constexpr std::int64_t kScreenShapeHeight = 240;
+// The screen is 320 by 200 pixels and shows the monitor's 4:3: its height is
+// 240 in units of a pixel's width, so a screen pixel is 240 / 200 = 1.2 times
+// as tall.
+constexpr std::int64_t kScreenShapeHeight = pc::kMcgaWidth * pc::kMonitorShapeHeight / pc::kMonitorShapeWidth;
 
 // The picture's size as decoded.
 std::int64_t SourceWidth = 1;
@@ -91,6 +92,18 @@ void PlaceReducedPiece(std::span<const std::uint8_t> piece, int x, int y, std::s
     ++NextColumn;
   }
 }
+
+int ReducedRowOf(int y) { return ScreenRowFor(y); }
+
+ColumnSpan ReducedColumnsOf(int x0, int x1) {
+  auto begin = SourceColumn.begin();
+  auto end = begin + ReducedWidth;
+  auto first = std::lower_bound(begin, end, x0);
+  auto last = std::lower_bound(first, end, x1);
+  return {static_cast<int>(first - begin), static_cast<int>(last - begin)};
+}
+
+int SampledColumn(int sx) { return SourceColumn[static_cast<std::size_t>(sx)]; }
 
 void ResetReductionState() {
   PictureReduced = false;

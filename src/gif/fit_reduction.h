@@ -33,6 +33,18 @@ void BeginReduction(int width, int height);
 // order, the first at column 0.
 void PlaceReducedPiece(std::span<const std::uint8_t> piece, int x, int y, std::span<std::uint8_t> screen);
 
+// The screen row that samples picture row y, or -1 when none does.
+int ReducedRowOf(int y);
+// The screen columns from first to last (exclusive) whose samples lie in
+// picture columns x0 to x1 (exclusive).
+struct ColumnSpan {
+  int first = 0;
+  int last = 0;
+};
+ColumnSpan ReducedColumnsOf(int x0, int x1);
+// The picture column that screen column sx samples.
+int SampledColumn(int sx);
+
 void ResetReductionState();
 
 }  // namespace rastron

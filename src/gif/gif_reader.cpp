@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
+#include "gif/animation.h"
 #include "gif/fit_reduction.h"
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
@@ -12,6 +14,14 @@
 #include "state/state.h"
 
 namespace rastron {
+
+int LogicalWidth = 0;
+int LogicalHeight = 0;
+PaletteTable GlobalColours{};
+int GlobalColourCount = 0;
+FrameDescriptor Frame;
+int LoopCount = -1;
+
 namespace {
 
 // Receives what is read: the header, the descriptor, each extension sub-block.
@@ -36,8 +46,20 @@ constexpr std::uint8_t kInterlaceFlag = 0x40;
 constexpr std::uint8_t kTableSizeBits = 0x07;
 // Block introducers between the colour table and the image.
 constexpr std::uint8_t kExtensionIntroducer = 0x21;
+// Labels of the extensions that frames and their play are told by.
+constexpr std::uint8_t kGraphicControlLabel = 0xF9;
+constexpr std::uint8_t kApplicationLabel = 0xFF;
+// The application blocks that hold a loop count in their first sub-block.
+constexpr std::array<std::string_view, 2> kLoopingApplications{"NETSCAPE2.0", "ANIMEXTS1.0"};
+// Where the graphic control extension keeps its disposal and transparency.
+constexpr int kDisposalShift = 2;
+constexpr std::uint8_t kDisposalBits = 0x07;
+constexpr std::uint8_t kTransparentFlag = 0x01;
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
+// Where the first frame's blocks begin.
+std::int64_t FirstBlocksAt = 0;
+
 // Cells for the file name on row 2, from column 35 to the frame's side.
 constexpr std::size_t kNameCells = 45;
 // Image sides from this size on do not fit a signed 16-bit value.
@@ -117,6 +139,19 @@ void ReadTable(std::uint8_t size_bits) {
   HaveFileColors = true;
 }
 
+// Reads a frame's own colour table into Frame, the picture's palette left alone.
+void ReadFrameTable(std::uint8_t size_bits) {
+  Frame.own_colours = true;
+  Frame.colour_count = 1 << ((size_bits & kTableSizeBits) + 1);
+  auto bytes = std::span(TableBytes).first(static_cast<std::size_t>(Frame.colour_count) * 3);
+  ReadBytes(bytes);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Frame.colour_count); ++i) {
+    const std::uint8_t* rgb = &bytes[3 * i];
+    Frame.colours[i] = {static_cast<std::uint8_t>(rgb[0] >> 2), static_cast<std::uint8_t>(rgb[1] >> 2),
+                        static_cast<std::uint8_t>(rgb[2] >> 2)};
+  }
+}
+
 // A file without colour tables: ColorCount greys from black to white.
 void UseGreyPalette(int colours) {
   RestorePaletteBeforeTables();
@@ -128,38 +163,93 @@ void UseGreyPalette(int colours) {
   AppendMarkerColours();
 }
 
-// Skips the label and sub-blocks of an extension, up to its empty block.
-void SkipExtension() {
-  ReadByte();
-  for (std::uint8_t length = ReadByte(); length != 0; length = ReadByte()) {
-    ReadBytes(std::span(ReadBuffer).first(length));
+// The graphic control extension's first sub-block: packed fields, the delay
+// and the transparent index.
+void NoteGraphicControl(std::uint8_t length) {
+  if (length < 4) return;
+  std::uint8_t packed = ReadBuffer[0];
+  Frame.control.delay = static_cast<int>(Word(1));
+  Frame.control.disposal = static_cast<Disposal>(std::min<int>((packed >> kDisposalShift) & kDisposalBits, 3));
+  Frame.control.transparent = (packed & kTransparentFlag) != 0 ? ReadBuffer[3] : -1;
+}
+
+// The loop count, the sub-block after a looping application's name: 1, then
+// the count.
+void NoteLoopCount(std::string_view application, std::uint8_t length) {
+  if (length < 3 || ReadBuffer[0] != 1) return;
+  for (std::string_view name : kLoopingApplications) {
+    if (application == name) LoopCount = static_cast<int>(Word(1));
   }
 }
 
-// Reads blocks up to the image separator.
+// Reads the label and sub-blocks of an extension, up to its empty block,
+// noting what a graphic control or a looping application extension says.
+void ReadExtension() {
+  std::uint8_t label = ReadByte();
+  std::array<char, 11> application{};
+  std::size_t application_length = 0;
+  bool first = true;
+  for (std::uint8_t length = ReadByte(); length != 0; length = ReadByte(), first = false) {
+    ReadBytes(std::span(ReadBuffer).first(length));
+    if (label == kGraphicControlLabel && first) NoteGraphicControl(length);
+    if (label == kApplicationLabel && first) {
+      application_length = std::min<std::size_t>(length, application.size());
+      std::memcpy(application.data(), ReadBuffer.data(), application_length);
+    } else if (label == kApplicationLabel && application_length > 0) {
+      NoteLoopCount({application.data(), application_length}, length);
+      application_length = 0;
+    }
+  }
+}
+
+// Reads blocks up to the image separator; the control of a graphic control
+// extension among them goes to the image that follows.
 ImageVerdict FindImage() {
+  Frame.control = FrameControl{};
   for (;;) {
     std::uint8_t introducer = ReadByte();
     if (introducer == kImageSeparator) return ImageVerdict::Readable;
     if (introducer == kTrailer) return ImageVerdict::NoPicture;
     if (introducer != kExtensionIntroducer) return ImageVerdict::BadBlock;
-    SkipExtension();
+    ReadExtension();
   }
+}
+
+// The descriptor's fields after its separator into Frame, with its colour
+// table when it has one; false for a size that cannot be shown.
+bool ReadFrameFields(bool own_table_is_picture) {
+  ReadBytes(std::span(ReadBuffer).subspan(1, 9));
+  unsigned width = Word(5);
+  unsigned height = Word(7);
+  if (width == 0 || height == 0 || width >= kTooLargeSide || height >= kTooLargeSide) return false;
+  Frame.left = static_cast<int>(Word(1));
+  Frame.top = static_cast<int>(Word(3));
+  Frame.width = static_cast<int>(width);
+  Frame.height = static_cast<int>(height);
+  std::uint8_t packed = ReadBuffer[9];
+  Frame.interlaced = (packed & kInterlaceFlag) != 0;
+  Frame.own_colours = false;
+  Frame.colour_count = GlobalColourCount;
+  Frame.colours = GlobalColours;
+  if ((packed & kColorTableFlag) && own_table_is_picture) {
+    ReadTable(packed);
+    Frame.own_colours = true;
+    Frame.colour_count = ColorCount;
+    Frame.colours = Palette;
+  } else if (packed & kColorTableFlag) {
+    ReadFrameTable(packed);
+  }
+  return true;
 }
 
 // Reads the descriptor after its separator and the image's colour table.
 ImageVerdict ReadDescriptorFields() {
-  ReadBytes(std::span(ReadBuffer).subspan(1, 9));
-  unsigned width = Word(5);
-  unsigned height = Word(7);
-  if (width == 0 || height == 0 || width >= kTooLargeSide || height >= kTooLargeSide) return ImageVerdict::BadSize;
-  ImageLeft = static_cast<std::int16_t>(Word(1));
-  ImageTop = static_cast<std::int16_t>(Word(3));
-  ImageWidth = static_cast<std::int16_t>(width);
-  ImageHeight = static_cast<std::int16_t>(height);
-  std::uint8_t packed = ReadBuffer[9];
-  Interlaced = (packed & kInterlaceFlag) != 0;
-  if (packed & kColorTableFlag) ReadTable(packed);
+  if (!ReadFrameFields(true)) return ImageVerdict::BadSize;
+  ImageLeft = static_cast<std::int16_t>(Frame.left);
+  ImageTop = static_cast<std::int16_t>(Frame.top);
+  ImageWidth = static_cast<std::int16_t>(Frame.width);
+  ImageHeight = static_cast<std::int16_t>(Frame.height);
+  Interlaced = Frame.interlaced;
   return ImageVerdict::Readable;
 }
 
@@ -167,7 +257,13 @@ ImageVerdict ReadDescriptorFields() {
 ImageVerdict ReadMinCodeSize() {
   MinCodeSize = ReadByte();
   if (MinCodeSize < kSmallestMinCodeSize || MinCodeSize > kLargestMinCodeSize) return ImageVerdict::BadCodeSize;
-  if (!HaveFileColors && (1 << MinCodeSize) > ColorCount) UseGreyPalette(1 << std::min<int>(MinCodeSize, 8));
+  if (!HaveFileColors && (1 << MinCodeSize) > ColorCount) {
+    UseGreyPalette(1 << std::min<int>(MinCodeSize, 8));
+    GlobalColours = Palette;
+    GlobalColourCount = ColorCount;
+    Frame.colours = GlobalColours;
+    Frame.colour_count = GlobalColourCount;
+  }
   return ImageVerdict::Readable;
 }
 
@@ -253,6 +349,9 @@ bool ReadGifHeader() {
   }
   ColorCount = static_cast<std::int16_t>(1 << ((ReadBuffer[10] & kTableSizeBits) + 1));
   BackgroundIndex = ReadBuffer[11];
+  LogicalWidth = static_cast<int>(Word(6));
+  LogicalHeight = static_cast<int>(Word(8));
+  LoopCount = -1;
   HasGlobalTable = (ReadBuffer[10] & kColorTableFlag) != 0;
   GlobalTableBits = ReadBuffer[10] & kTableSizeBits;
   return true;
@@ -266,6 +365,9 @@ void ReadColorTable() {
   } else {
     UseGreyPalette(ColorCount);
   }
+  GlobalColours = Palette;
+  GlobalColourCount = ColorCount;
+  FirstBlocksAt = pc::FilePosition(GifFile);
 }
 
 ImageVerdict ReadImageDescriptor() {
@@ -283,8 +385,98 @@ ImageVerdict ReadImageDescriptor() {
     BeginReduction(ImageWidth, ImageHeight);
     McgaMode = true;
   }
+  verdict = PrepareComposition();
+  if (verdict != ImageVerdict::Readable) return verdict;
   DrawSizeRows();
   return verdict;
+}
+
+ImageVerdict ReadNextFrame() {
+  std::uint8_t introducer = 0;
+  Frame.control = FrameControl{};
+  for (;;) {
+    if (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) != 1 || introducer == kTrailer) {
+      return ImageVerdict::NoPicture;
+    }
+    if (introducer == kImageSeparator) break;
+    if (introducer != kExtensionIntroducer) return ImageVerdict::BadBlock;
+    ReadExtension();
+  }
+  if (!ReadFrameFields(false)) return ImageVerdict::BadSize;
+  MinCodeSize = ReadByte();
+  if (MinCodeSize < kSmallestMinCodeSize || MinCodeSize > kLargestMinCodeSize) return ImageVerdict::BadCodeSize;
+  return ImageVerdict::Readable;
+}
+
+std::int64_t FirstFramePosition() { return FirstBlocksAt; }
+
+namespace {
+
+// Skips count bytes; false when the file ends first.
+bool SkipBytes(std::size_t count) {
+  while (count > 0) {
+    std::size_t piece = std::min(count, ReadBuffer.size());
+    if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(piece)) != piece) return false;
+    count -= piece;
+  }
+  return true;
+}
+
+// Skips sub-blocks up to the empty one; false when the file ends first.
+bool SkipSubBlocks() {
+  std::uint8_t length = 0;
+  for (;;) {
+    if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1) return false;
+    if (length == 0) return true;
+    if (!SkipBytes(length)) return false;
+  }
+}
+
+// Skips a frame's descriptor after its separator, its colour table, its code
+// size and its raster; false when the file ends first.
+bool SkipFrame() {
+  if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(9)) != 9) return false;
+  std::uint8_t packed = ReadBuffer[8];
+  std::size_t table = (packed & kColorTableFlag) ? 3u << ((packed & kTableSizeBits) + 1) : 0;
+  return SkipBytes(table + 1) && SkipSubBlocks();
+}
+
+}  // namespace
+
+int CountFrames() {
+  std::int64_t start = pc::FilePosition(GifFile);
+  const FrameControl control = Frame.control;
+  int frames = 0;
+  if (SkipSubBlocks()) {
+    frames = 1;
+    std::uint8_t introducer = 0;
+    while (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) == 1) {
+      if (introducer == kExtensionIntroducer) {
+        if (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) != 1) break;
+        if (introducer == kApplicationLabel) {
+          // Read as the frames' extensions are, for its loop count.
+          std::uint8_t length = 0;
+          if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1 || length == 0) continue;
+          if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) break;
+          std::array<char, 11> name{};
+          std::size_t name_length = std::min<std::size_t>(length, name.size());
+          std::memcpy(name.data(), ReadBuffer.data(), name_length);
+          if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1) break;
+          if (length == 0) continue;
+          if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) break;
+          NoteLoopCount({name.data(), name_length}, length);
+        }
+        if (!SkipSubBlocks()) break;
+      } else if (introducer == kImageSeparator && SkipFrame()) {
+        ++frames;
+      } else {
+        break;
+      }
+    }
+  }
+  Frame.control = control;
+  if (!pc::SeekFile(GifFile, start)) pc::RunTimeError(100);
+  return frames;
 }
 
 std::string_view RefusalMessage(ImageVerdict verdict) {
@@ -293,6 +485,7 @@ std::string_view RefusalMessage(ImageVerdict verdict) {
     case ImageVerdict::BadSize: return "Unsupported GIF Image Size";
     case ImageVerdict::BadCodeSize: return "Invalid GIF Code Size";
     case ImageVerdict::BadBlock: return "Invalid GIF Block";
+    case ImageVerdict::NoSuchFrame: return "No Such Frame in GIF File";
     case ImageVerdict::Readable:
     case ImageVerdict::EndedEarly: break;
   }
@@ -307,6 +500,12 @@ void ResetGifState() {
   HaveFileColors = false;
   PaletteBeforeTables = {};
   MarkersBeforeTables = {};
+  LogicalWidth = LogicalHeight = 0;
+  GlobalColours = {};
+  GlobalColourCount = 0;
+  Frame = FrameDescriptor{};
+  LoopCount = -1;
+  FirstBlocksAt = 0;
 }
 
 }  // namespace rastron

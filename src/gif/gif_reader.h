@@ -1,7 +1,10 @@
 // Opening a GIF file and reading its header, colour table and image descriptor.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "state/state.h"
 
 namespace rastron {
 
@@ -12,8 +15,46 @@ enum class ImageVerdict {
   BadSize,      // a width or height of 0 or of 32768 and more
   BadCodeSize,  // an LZW minimum code size outside 2 to 11
   BadBlock,     // a block that is neither an image, an extension nor the trailer
+  NoSuchFrame,  // the frame asked for is not in the file
   EndedEarly,   // the file ended before the image's data (FileEndedEarly is set)
 };
+
+// What a frame's graphic control extension asks of it.
+enum class Disposal { None, Leave, Background, Previous };
+struct FrameControl {
+  // Hundredths of a second the frame stays before the next.
+  int delay = 0;
+  Disposal disposal = Disposal::None;
+  // The index that leaves the pixel under it as it was, or -1 for none.
+  int transparent = -1;
+};
+
+// One frame as its descriptor and colour table give it: its place on the
+// logical screen, its size, its rows' order and the colours it is drawn in
+// (its own table, else the global one, else greys), with its control.
+struct FrameDescriptor {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool interlaced = false;
+  bool own_colours = false;
+  int colour_count = 0;
+  PaletteTable colours{};
+  FrameControl control;
+};
+
+// The logical screen's size, from the header.
+extern int LogicalWidth;
+extern int LogicalHeight;
+// The global colour table (or the greys of a file without one) and its size.
+extern PaletteTable GlobalColours;
+extern int GlobalColourCount;
+// The frame last described: by ReadImageDescriptor or ReadNextFrame.
+extern FrameDescriptor Frame;
+// How many times the frames play after the first time, from the
+// application extension; -1 when the file has none.
+extern int LoopCount;
 
 // Opens FileName in the current directory as GifFile; false when it cannot.
 bool OpenGifFile();
@@ -33,6 +74,19 @@ void AppendMarkerColours();
 // table and the LZW minimum code size; for a readable image sets the image
 // fields and McgaMode and draws rows 3 to 5 of the information screen.
 ImageVerdict ReadImageDescriptor();
+// Reads the next frame's extensions, descriptor, colour table and LZW
+// minimum code size into Frame, leaving the shared picture state alone;
+// Readable with GifFile at its first data sub-block, NoPicture at the trailer
+// or the end of the file.
+ImageVerdict ReadNextFrame();
+// Where the blocks of the first frame begin: after the global colour table.
+std::int64_t FirstFramePosition();
+// Counts the frames from the one whose raster GifFile stands at, that one
+// included, reading to the trailer and coming back: only frames whose
+// raster is whole count, up to the first that is not. Also takes the loop
+// count from an application extension met on the way.
+int CountFrames();
+
 // The line that tells the user why an image is not shown (the file's early
 // end has a message of its own).
 std::string_view RefusalMessage(ImageVerdict verdict);

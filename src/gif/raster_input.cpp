@@ -70,6 +70,15 @@ std::span<const std::uint8_t> GatheredRasterBytes() {
 
 RasterEnd RasterInputEnd() { return GatherEnd; }
 
+bool FinishRasterInput() {
+  while (GatherEnd == RasterEnd::Open) {
+    DataAt = DataEnd = 0;
+    GatherPendingBlock();
+  }
+  DataAt = DataEnd = 0;
+  return GatherEnd == RasterEnd::Terminated;
+}
+
 void ResetRasterInput() {
   BeginRasterInput(0);
   // Untouched, as at a run's start, the bytes are still zero.

@@ -21,6 +21,11 @@ std::span<const std::uint8_t> GatheredRasterBytes();
 // were gathered) or before a length byte.
 RasterEnd RasterInputEnd();
 
+// Reads past the sub-blocks the decoder has left, up to the block of length
+// 0, so that the file stands at the block after the raster; false when the
+// file ends first.
+bool FinishRasterInput();
+
 void ResetRasterInput();
 
 }  // namespace rastron

@@ -170,6 +170,19 @@ void Close(File& file) {
   file = File{};
 }
 
+std::int64_t FilePosition(const File& file) {
+  if (!file.IsOpen()) return 0;
+  off_t read_to = ::lseek(file.descriptor, 0, SEEK_CUR);
+  return static_cast<std::int64_t>(read_to) - static_cast<std::int64_t>(file.ahead_end - file.ahead_at);
+}
+
+bool SeekFile(File& file, std::int64_t position) {
+  if (!file.IsOpen() || position < 0 || ::lseek(file.descriptor, static_cast<off_t>(position), SEEK_SET) < 0) {
+    return false;
+  }
+  return FillReadAhead(file) >= 0;
+}
+
 namespace {
 
 // Why the last file operation that failed did, for its message.

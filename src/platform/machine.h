@@ -93,6 +93,10 @@ class Frontend {
   // wait_ms 0 only polls; a positive value waits at most that long for input;
   // kWaitForKey waits until a key has arrived.
   virtual void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) = 0;
+  // Shows the display if it changed and waits at most wait_ms (positive) for
+  // input while a timed picture (an animation's frame) is on the screen. A
+  // front-end that keeps a record of what it showed takes one of each frame.
+  virtual void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) { Pump(display, keys, wait_ms); }
   // Milliseconds since some fixed start.
   virtual std::int64_t Now() = 0;
   // The speaker: a square wave of hertz, or silence for 0.

@@ -308,6 +308,17 @@ void Wait(int milliseconds) {
   }
 }
 
+std::int64_t Clock() { return Front().Now(); }
+
+bool AwaitKey(std::int64_t deadline) {
+  for (;;) {
+    if (!Keys.Empty()) return true;
+    std::int64_t remaining = deadline - Front().Now();
+    if (remaining <= 0) return false;
+    Front().AwaitKey(TheDisplay, Keys, static_cast<int>(std::min<std::int64_t>(remaining, 1 << 30)));
+  }
+}
+
 // ---------------------------------------------------------------- video BIOS
 
 void BiosSetVideoMode(std::uint8_t mode) {

@@ -46,6 +46,13 @@ int ReadLine(std::span<char> line);
 void ToneOn(int hertz);
 void ToneOff();
 void Wait(int milliseconds);
+// Milliseconds on the PC's clock since some fixed start.
+std::int64_t Clock();
+// Waits until a key code waits in the keyboard buffer or the clock reaches
+// deadline, whichever comes first, showing the screen meanwhile; true when a
+// key waits. A deadline already passed only looks at the buffer: nothing is
+// shown, so that a late caller can catch up first.
+bool AwaitKey(std::int64_t deadline);
 
 // ---------------------------------------------------------------- video BIOS
 
@@ -54,6 +61,9 @@ constexpr std::uint8_t kMcgaVideoMode = 0x13;
 constexpr int kMcgaWidth = 320;
 constexpr int kMcgaHeight = 200;
 constexpr int kVideoMemorySize = kMcgaWidth * kMcgaHeight;
+// The monitor shows every mode at its shape, 4 wide by 3 high.
+constexpr int kMonitorShapeWidth = 4;
+constexpr int kMonitorShapeHeight = 3;
 
 // BIOS function 0: sets a video mode; 0x13 clears the framebuffer and puts the
 // colour registers to their defaults, 0x03 clears the text screen.
@@ -64,6 +74,9 @@ void BiosSetCursorShape(std::uint16_t shape);
 // BIOS function 0x10/0x12: loads `count` colour registers from `first`, three
 // 6-bit components each, from rgb (3 * count bytes).
 void BiosSetColorRegisters(int first, int count, std::span<const std::uint8_t> rgb);
+// A colour register's 6-bit component as an 8-bit one: its bits repeated
+// below it, 0 to 0 and 63 to 255, each less than a step from v * 255 / 63.
+constexpr std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
 // The 64000-byte framebuffer of the 256-colour mode, one index per pixel.
 std::span<std::uint8_t, kVideoMemorySize> VideoMemory();
 
@@ -192,6 +205,11 @@ void ReadExact(File& file, std::span<std::uint8_t> bytes, std::source_location w
 // Reads as many bytes as there are, up to bytes.size(); returns the count.
 std::size_t ReadUpTo(File& file, std::span<std::uint8_t> bytes);
 void Close(File& file);
+// Where the next byte read comes from, counted from the file's start.
+std::int64_t FilePosition(const File& file);
+// Makes the next read start at position; false when the file cannot be
+// moved there.
+bool SeekFile(File& file, std::int64_t position);
 
 // Begins a new text file to be put under name, in the directory in, when it
 // is closed; false when it cannot be created (the directory may not be
@@ -221,6 +239,10 @@ void DropUnfinishedFile();
 // ends the program with error 101.
 bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
                   const Directory& in = {});
+// Writes the same PNG data on standard output, which is no file to make or
+// replace; false when it cannot be encoded or written (the reason kept for
+// FileFailureReason).
+bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb);
 
 // ---------------------------------------------------------------- directories
 

@@ -3,9 +3,12 @@
 #include "platform/render.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -276,17 +279,37 @@ constexpr std::size_t kLargestPngData = 1188 * 840 * 3 + 840;
 // The PNG file being made, encoded in memory before it is written.
 std::array<std::uint8_t, kLargestPngData + kLargestPngData / 4 + 4096> PngBytes{};
 
-}  // namespace
-
-bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
-                  const Directory& in) {
+// Encodes the picture into PngBytes; its size, or 0 with the reason noted.
+std::size_t EncodePng(int width, int height, std::span<const std::uint8_t> rgb) {
   const bool whole =
       width > 0 && height > 0 && rgb.size() >= static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   const std::size_t size = whole ? RgbPngInMemory(rgb, width, height, PngBytes) : 0;
-  if (size == 0) {
-    NoteFileFailure("the picture could not be encoded as a PNG");
-    return false;
+  if (size == 0) NoteFileFailure("the picture could not be encoded as a PNG");
+  return size;
+}
+
+}  // namespace
+
+bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb) {
+  const std::size_t size = EncodePng(width, height, rgb);
+  if (size == 0) return false;
+  std::span<const std::uint8_t> rest = std::span(PngBytes).first(size);
+  while (!rest.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      NoteFileFailure(std::strerror(n < 0 ? errno : EIO));
+      return false;
+    }
+    rest = rest.subspan(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+bool WritePngFile(std::string_view name, int width, int height, std::span<const std::uint8_t> rgb,
+                  const Directory& in) {
+  const std::size_t size = EncodePng(width, height, rgb);
+  if (size == 0) return false;
   // Made and written as every file the program writes.
   TextFile file;
   if (!CreateTextFile(file, name, in)) return false;

@@ -32,8 +32,6 @@ const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code);
 
 // The 16 text colours as the VGA shows them.
 std::uint32_t TextColourRgb(int colour);
-// A 6-bit DAC component widened to 8 bits.
-constexpr std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
 // What an EGA colour code shows.
 std::uint32_t EgaCodeRgb(std::uint8_t code);
 

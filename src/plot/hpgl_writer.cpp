@@ -8,6 +8,9 @@
 #include "state/state.h"
 
 namespace rastron {
+
+std::array<PenPlace, kPenTotal> PenPlaces{};
+
 namespace {
 
 // The small filled square of the PC character set, before each pen's name.
@@ -35,21 +38,26 @@ void WriteProgressStart() {
 // The text of the pen-order box of the last plot.
 FixedLine PenOrderText;
 
-// The run of pixels x0 to x1 - 1 of row y as one line of its strokes, each
-// moved to with the pen up, drawn, and left with the pen up.
-void WriteRun(int x0, int x1, int y) {
-  std::array<Stroke, 2> strokes;
-  const int count = StrokesOfRun(x0, x1, y, strokes);
+// Strokes as one line, each moved to with the pen up, drawn, and left with
+// the pen up.
+void WriteStrokes(const Stroke* strokes, int count) {
   FixedLine line;
   for (int i = 0; i < count; ++i) {
-    const Stroke& s = strokes[static_cast<std::size_t>(i)];
+    const Stroke& s = strokes[i];
     line << "PA" << s.x0 << "," << s.y << ";PD;PA" << s.x1 << "," << s.y << ";PU;";
   }
   pc::WriteTextLine(PlotFile, line.Text());
 }
 
-// One pass over the screen copy: every run of the pen's colours, row by row.
-void WritePenRuns(int pen) { ForEachRunOfPen(pen, WriteRun); }
+// The pen's strokes in their order: in the order of the scan, a line for
+// each run (the double stroke's two strokes together); in another order a
+// line for each stroke.
+void WritePenStrokes(int pen) {
+  const int per_line = PlotOrder == StrokeOrder::Rows && DoubleStroke ? 2 : 1;
+  for (int i = PenStrokeStart[pen]; i < PenStrokeStart[pen + 1]; i += per_line) {
+    WriteStrokes(&PlotStrokes[static_cast<std::size_t>(i)], per_line);
+  }
+}
 
 // Ends the full plot file and begins the next; false when it cannot be created.
 bool ChangePlotFile(PlotProgress& progress) {
@@ -63,10 +71,11 @@ bool ChangePlotFile(PlotProgress& progress) {
 void WritePen(int pen, PlotProgress& progress) {
   ++progress.pens_written;
   progress.pen_written[pen] = true;
+  PenPlaces[pen] = {progress.plot_file_index, progress.pens_written - PenCount * progress.plot_file_index};
   FixedLine select;
   select << "SP" << progress.pens_written - PenCount * progress.plot_file_index << ";";
   pc::WriteTextLine(PlotFile, select.Text());
-  WritePenRuns(pen);
+  WritePenStrokes(pen);
 }
 
 void BuildPenOrderLine(const PlotProgress& progress) {
@@ -116,6 +125,8 @@ void WritePlot() {
 
 bool WritePlotFiles() {
   PlotProgress progress;
+  PenPlaces.fill(PenPlace{});
+  OrderPlotStrokes();
   WriteProgressStart();
   for (int pen = 0; pen < kPenTotal; ++pen) {
     pc::WriteText(PenColorNames[pen]);

@@ -44,6 +44,25 @@ void BuildPenMatch() {
   }
 }
 
+// Whether some entry of the palette has the pen's colour.
+bool PaletteHasPenColor(int pen) {
+  for (int c = 0; c < ColorCount; ++c) {
+    if (Palette[static_cast<std::size_t>(c)] == PenColors[pen]) return true;
+  }
+  return false;
+}
+
+// Whether some pixel of the plotted area has the pen's colour.
+bool AreaHasPenColor(int pen) {
+  for (int y = 0; y < PlotAreaHeight; ++y) {
+    for (int x = 0; x < PlotAreaWidth; ++x) {
+      const std::uint8_t c = SavedPixelForPlot(x, y);
+      if (c < ColorCount && Palette[c] == PenColors[pen]) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const PlotScale& CurrentPlotScale() {
@@ -84,18 +103,18 @@ bool MatchPens() {
 
 int PlotFilesNeeded() {
   int used = 0;
-  for (const RgbTriple& pen_colour : PenColors) {
-    for (int c = 0; c < ColorCount; ++c) {
-      if (Palette[static_cast<std::size_t>(c)] == pen_colour) {
-        ++used;
-        break;
-      }
-    }
+  for (int pen = 0; pen < kPenTotal; ++pen) {
+    if (PaletteHasPenColor(pen) && (!SkipEmptyPens || AreaHasPenColor(pen))) ++used;
   }
   return std::max(1, (used + PenCount - 1) / PenCount);
 }
 
 bool PenUsed(std::uint8_t pen) {
+  if (!PenInPalette(pen)) return false;
+  return !SkipEmptyPens || PenStrokeStart[pen] < PenStrokeStart[pen + 1];
+}
+
+bool PenInPalette(std::uint8_t pen) {
   for (int c = 0; c < ColorCount; ++c) {
     if (PenMatch[pen][static_cast<std::size_t>(c)]) return true;
   }

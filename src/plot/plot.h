@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -63,12 +64,51 @@ struct PlotScale {
 // The scale the mode flags choose.
 const PlotScale& CurrentPlotScale();
 
-// A pen-down line of the plot from (x0, y) to (x1, y), in the plot's units.
+// A pen-down line of the plot from (x0, y) to (x1, y), in the plot's units;
+// x1 is below x0 for a line drawn from right to left.
 struct Stroke {
   int x0 = 0;
   int x1 = 0;
   int y = 0;
 };
+
+// The orders a pen's strokes can be drawn in: row by row from the left, as the
+// picture is scanned; every other row from the right; or always the stroke
+// whose start, at either end, is nearest to the pen.
+enum class StrokeOrder { Rows, Serpentine, Nearest };
+// The name of each order, as --order and RASTRON_PLOT_ORDER take it.
+constexpr std::array<std::string_view, 3> kStrokeOrderNames{"rows", "serpentine", "nearest"};
+// The order the strokes of the plot are drawn in.
+extern StrokeOrder PlotOrder;
+// The part of the screen copy that is plotted: columns 0 to PlotAreaWidth - 1
+// of rows 0 to PlotAreaHeight - 1, the whole screen unless the plot is cropped.
+extern int PlotAreaWidth;
+extern int PlotAreaHeight;
+// A pen is used only when some pixel of the plotted area is drawn with it,
+// not already when a palette entry has its colour.
+extern bool SkipEmptyPens;
+
+// The most strokes a plot can have: every pixel a run of its own, drawn twice.
+constexpr int kMostPlotStrokes = 2 * pc::kMcgaWidth * pc::kMcgaHeight;
+// The strokes of the plot pen by pen, in the order they are drawn: those of
+// pen p are PlotStrokes[PenStrokeStart[p]] to PlotStrokes[PenStrokeStart[p + 1] - 1].
+extern std::array<Stroke, kMostPlotStrokes> PlotStrokes;
+extern std::array<int, kPenTotal + 1> PenStrokeStart;
+// Finds the strokes of every pen the palette has and puts them in PlotOrder,
+// each pen beginning where the one before it ended (the first at 0, 0).
+void OrderPlotStrokes();
+// The order a name gives, or nothing for a name that is none.
+std::optional<StrokeOrder> StrokeOrderNamed(std::string_view name);
+// The order RASTRON_PLOT_ORDER asks for, rows when it is unset or empty.
+StrokeOrder SettingPlotOrder();
+
+// Where each pen of the last plot went: the plot file (0 for the first) and
+// its slot there (1 to PenCount); file -1 for a pen not written.
+struct PenPlace {
+  int file = -1;
+  int slot = 0;
+};
+extern std::array<PenPlace, kPenTotal> PenPlaces;
 
 // Asks for the pen count and plot mode; false when aborted, with the picture back.
 bool PlotSetup();
@@ -83,8 +123,11 @@ void ShowPlotFileError();
 // How many plot files the plot of the reduced palette takes, one for each
 // load of PenCount pens, before any is written.
 int PlotFilesNeeded();
-// Whether any colour of the picture's palette is drawn with pen.
+// Whether the plot draws with pen: some colour of the picture's palette is
+// drawn with it (and, with SkipEmptyPens, some pixel of the plotted area).
 bool PenUsed(std::uint8_t pen);
+// Whether any colour of the picture's palette is drawn with pen.
+bool PenInPalette(std::uint8_t pen);
 // Writes the picture pen by pen into the plot files and shows the pen order,
 // or tells that a further plot file cannot be created.
 void WritePlot();
@@ -98,7 +141,7 @@ bool PenDraws(int pen, std::uint8_t c);
 // The strokes a run of the pixels x0 to x1 - 1 of row y is drawn with: one,
 // or two on the 400-line scale of the double stroke. Returns their count.
 int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes);
-// Calls visit(x0, x1, y) for each run of the pixels of the screen copy that
+// Calls visit(x0, x1, y) for each run of the pixels of the plotted area that
 // pen draws, rows from the top, runs from the left: x0 to x1 - 1 of row y.
 template <typename Visit>
 void ForEachRunOfPen(int pen, Visit visit);
@@ -117,10 +160,10 @@ std::uint8_t SavedPixelForPlot(int x, int y);
 
 template <typename Visit>
 void ForEachRunOfPen(int pen, Visit visit) {
-  for (int y = 0; y < pc::kMcgaHeight; ++y) {
+  for (int y = 0; y < PlotAreaHeight; ++y) {
     bool run_open = false;
     int run_start = 0;
-    for (int x = 0; x < pc::kMcgaWidth; ++x) {
+    for (int x = 0; x < PlotAreaWidth; ++x) {
       const bool match = PenDraws(pen, SavedPixelForPlot(x, y));
       if (!run_open && match) {
         run_open = true;
@@ -131,7 +174,7 @@ void ForEachRunOfPen(int pen, Visit visit) {
         run_open = false;
       }
     }
-    if (run_open) visit(run_start, pc::kMcgaWidth, y);
+    if (run_open) visit(run_start, PlotAreaWidth, y);
   }
 }
 

@@ -1,6 +1,8 @@
 // Where the strokes of a plot lie on its landscape page, and the pens' ink.
 #include "plot/plot_page.h"
 
+#include <cmath>
+
 namespace rastron {
 
 PagePoint PagePointOf(int x, int y) {
@@ -13,11 +15,21 @@ PagePoint PagePointOf(int x, int y) {
   return {kPageWidthMm * across, kPageHeightMm * (1.0 - up)};
 }
 
+UnitLength PlotUnitLength() {
+  const PlotScale& scale = CurrentPlotScale();
+  if (scale.turned) return {kPageHeightMm / scale.x_units, kPageWidthMm / scale.y_units};
+  return {kPageWidthMm / scale.x_units, kPageHeightMm / scale.y_units};
+}
+
+double PageDistance(int x0, int y0, int x1, int y1) {
+  const UnitLength unit = PlotUnitLength();
+  return std::hypot((x1 - x0) * unit.x, (y1 - y0) * unit.y);
+}
+
 std::array<std::uint8_t, 3> PenInk(int pen) {
   // The pens' colours are on the palette's 6-bit scale.
-  auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>(v * 255 / 63); };
   const RgbTriple& c = PenColors[static_cast<std::size_t>(pen)];
-  return {widen(c.red), widen(c.green), widen(c.blue)};
+  return {pc::Widen6(c.red), pc::Widen6(c.green), pc::Widen6(c.blue)};
 }
 
 }  // namespace rastron

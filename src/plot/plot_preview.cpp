@@ -48,15 +48,25 @@ void DrawStroke(int pen, PagePoint a, PagePoint b) {
   }
 }
 
-}  // namespace
-
-bool WritePlotPreview(std::string_view png_name, const pc::Directory& in) {
+// Draws the strokes of every pen used on a white page.
+void DrawPreview() {
   PreviewDots.fill(0xFF);
   for (int pen = 0; pen < kPenTotal; ++pen) {
     if (!PenUsed(static_cast<std::uint8_t>(pen))) continue;
     ForEachPageStroke(pen, [pen](PagePoint a, PagePoint b) { DrawStroke(pen, a, b); });
   }
+}
+
+}  // namespace
+
+bool WritePlotPreview(std::string_view png_name, const pc::Directory& in) {
+  DrawPreview();
   return pc::WritePngFile(png_name, kPreviewWidth, kPreviewHeight, PreviewDots, in);
+}
+
+bool WritePlotPreviewToStandardOutput() {
+  DrawPreview();
+  return pc::WritePngToStandardOutput(kPreviewWidth, kPreviewHeight, PreviewDots);
 }
 
 }  // namespace rastron

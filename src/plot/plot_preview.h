@@ -14,5 +14,8 @@ constexpr int kPreviewDotsPerMm = 4;
 // the plot's shape and writes it as a PNG file named in the directory in;
 // false when it cannot be written.
 bool WritePlotPreview(std::string_view png_name, const pc::Directory& in = {});
+// Draws the same picture and writes it on standard output; false when it
+// cannot be written.
+bool WritePlotPreviewToStandardOutput();
 
 }  // namespace rastron

@@ -117,6 +117,12 @@ void ResetPlotState() {
   PenCount = 6;
   PlotMode = 0;
   DoubleStroke = HalfPage = QuarterPage = false;
+  PlotOrder = SettingPlotOrder();
+  PlotAreaWidth = pc::kMcgaWidth;
+  PlotAreaHeight = pc::kMcgaHeight;
+  SkipEmptyPens = false;
+  PenStrokeStart.fill(0);
+  PenPlaces.fill(PenPlace{});
   for (auto& row : PenMatch) row.fill(false);
 }
 

@@ -1,6 +1,8 @@
 // The options and settings of a run, and the checks made before any screen.
 #include "shell/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,10 +13,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "gif/animation.h"
 #include "gif/fit_reduction.h"
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
+#include "plot/plot.h"
 #include "shell/main_loop.h"
 
 #ifndef RASTRON_VERSION
@@ -36,11 +40,16 @@ constexpr std::size_t kHelpColumn = 23;
 // ---------------------------------------------------------------- options
 
 // An option of the command line (see command_line.h).
+// A value name in brackets ("[=json]") is a value that may be given after
+// "=" and is never taken from the next argument.
 struct Option {
   std::string_view name;
   std::string_view value_name;
   std::string_view meaning;
   OptionResult (*apply)(Invocation& run, std::string_view value, std::string& why);
+  // The one-letter name it also has ("-h"), empty for none.
+  std::string_view short_name = {};
+  bool ValueOptional() const { return value_name.starts_with('['); }
 };
 
 OptionResult ShowHelp(Invocation&, std::string_view, std::string&) {
@@ -48,14 +57,63 @@ OptionResult ShowHelp(Invocation&, std::string_view, std::string&) {
   return OptionResult::Done;
 }
 
-OptionResult ShowVersion(Invocation&, std::string_view, std::string&) {
-  std::fputs("rastron " RASTRON_VERSION "\n", stdout);
-  return OptionResult::Done;
+// The version is shown once every argument is read: with any other, the run
+// is refused instead.
+OptionResult AskVersion(Invocation& run, std::string_view, std::string&) {
+  run.version = true;
+  return OptionResult::Go;
+}
+
+// Whether the setting called name takes value; accepts gets what it takes.
+bool SettingAccepts(std::string_view name, std::string_view value, std::string& accepts);
+
+// An option that stands for a setting: its value is checked as the
+// setting's is, and the run takes it as that setting, in place of the one
+// the environment may hold (which is then not checked).
+OptionResult GiveSetting(std::string_view option, std::string_view setting, std::string_view value, std::string& why) {
+  std::string accepts;
+  if (SettingAccepts(setting, value, accepts)) {
+    setenv(std::string(setting).c_str(), std::string(value).c_str(), 1);
+    return OptionResult::Go;
+  }
+  why = std::string(option) + " takes " + accepts + ", not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskFrontend(Invocation&, std::string_view value, std::string& why) {
+  return GiveSetting("--frontend", "RASTRON_FRONTEND", value, why);
+}
+
+OptionResult AskGraphics(Invocation&, std::string_view value, std::string& why) {
+  return GiveSetting("--graphics", "RASTRON_GRAPHICS", value, why);
 }
 
 OptionResult AskFit(Invocation& run, std::string_view, std::string&) {
   run.fit = true;
   return OptionResult::Go;
+}
+
+OptionResult AskAnimate(Invocation& run, std::string_view, std::string&) {
+  run.animate = true;
+  return OptionResult::Go;
+}
+
+// The largest frame number --frame takes.
+constexpr int kLastFrameNumber = 999999;
+
+OptionResult AskFrame(Invocation& run, std::string_view value, std::string& why) {
+  int number = 0;
+  bool digits = !value.empty() && value.size() <= 6;
+  for (char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) number = number * 10 + (c - '0');
+  }
+  if (digits && number <= kLastFrameNumber) {
+    run.frame = number;
+    return OptionResult::Go;
+  }
+  why = "--frame takes the number of a frame, 0 for the first, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
 }
 
 OptionResult AskPlot(Invocation& run, std::string_view file, std::string&) {
@@ -96,10 +154,27 @@ OptionResult AskMode(Invocation& run, std::string_view value, std::string& why) 
   return OptionResult::Refused;
 }
 
+// Whether name ends in ".png", in any case, after a name of its own.
+bool NamesPng(std::string_view name) {
+  constexpr std::string_view kExtension = ".png";
+  if (name.size() <= kExtension.size() || name[name.size() - kExtension.size() - 1] == '/') return false;
+  std::string_view end = name.substr(name.size() - kExtension.size());
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(end.begin(), end.end(), kExtension.begin(), [&](char a, char b) { return lower(a) == b; });
+}
+
+// The preview goes into a file whose name says it is a PNG file, or to
+// standard output ("-") where that is not a terminal.
 OptionResult AskPreview(Invocation& run, std::string_view file, std::string& why) {
   NotePlotOption(run, "--preview");
-  if (file.empty()) {
-    why = "--preview needs the name of a PNG file";
+  if (file == kStandardOutputName) {
+    if (isatty(STDOUT_FILENO)) {
+      why = "--preview - writes the PNG to standard output, which is a terminal here: redirect it to a file or a pipe";
+      return OptionResult::Refused;
+    }
+  } else if (!NamesPng(file)) {
+    why = file.empty() ? std::string("--preview needs the name of a PNG file")
+                       : "--preview writes a PNG file, whose name ends in .png, not '" + std::string(file) + "'";
     return OptionResult::Refused;
   }
   run.plot_request.preview = file;
@@ -112,16 +187,78 @@ OptionResult AskSvg(Invocation& run, std::string_view, std::string&) {
   return OptionResult::Go;
 }
 
+OptionResult AskOrder(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--order");
+  run.plot_request.order = StrokeOrderNamed(value);
+  if (run.plot_request.order) return OptionResult::Go;
+  why = "--order takes rows, serpentine or nearest, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskCrop(Invocation& run, std::string_view, std::string&) {
+  NotePlotOption(run, "--crop");
+  run.plot_request.crop = true;
+  return OptionResult::Go;
+}
+
+OptionResult AskSkipEmptyPens(Invocation& run, std::string_view, std::string&) {
+  NotePlotOption(run, "--skip-empty-pens");
+  run.plot_request.skip_empty_pens = true;
+  return OptionResult::Go;
+}
+
+OptionResult AskOutput(Invocation& run, std::string_view directory, std::string& why) {
+  NotePlotOption(run, "--output");
+  if (directory.empty()) {
+    why = "--output needs the name of a directory";
+    return OptionResult::Refused;
+  }
+  run.plot_request.output = directory;
+  return OptionResult::Go;
+}
+
+OptionResult AskReport(Invocation& run, std::string_view form, std::string& why) {
+  NotePlotOption(run, "--report");
+  if (form.empty() || form == "json") {
+    run.plot_request.report = form.empty() ? PlotRequest::Report::Columns : PlotRequest::Report::Json;
+    return OptionResult::Go;
+  }
+  why = "--report takes =json or nothing, not '" + std::string(form) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskSpeed(Invocation& run, std::string_view value, std::string& why) {
+  NotePlotOption(run, "--speed");
+  int speed = 0;
+  if (ReadNumber(value, 1, 999, speed)) {
+    run.plot_request.speed = speed;
+    return OptionResult::Go;
+  }
+  why = "--speed takes the pen speed in millimetres a second, 1 to 999, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
 // The options, in the order --help lists them.
-constexpr std::array<Option, 8> kOptions{{
+constexpr std::array<Option, 18> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
+    {"--animate", "", "play pictures that have more than one frame", AskAnimate},
+    {"--frame", "N", "show frame N (0 is the first) as the picture, also for --plot", AskFrame},
+    {"--frontend", "NAME", "where the screen is shown, as RASTRON_FRONTEND (below) and over it", AskFrontend},
+    {"--graphics", "WAY", "how a terminal draws pictures, as RASTRON_GRAPHICS (below) and over it", AskGraphics},
     {"--plot", "FILE", "write the plot files of FILE without the screen; print the pen order", AskPlot},
     {"--pens", "N", "with --plot: the pens the plotter holds, 1 to 8 (6)", AskPens},
     {"--mode", "M", "with --plot: 0 single stroke, 1 double stroke, 2 half page, 3 quarter page (0)", AskMode},
-    {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG", AskPreview},
+    {"--preview", "PNG", "with --plot: draw the plot's strokes into the picture file PNG (- for standard output)",
+     AskPreview},
     {"--svg", "", "with --plot: write the plot as NAME.svg beside the plot files", AskSvg},
-    {"--help", "", "show this help and end", ShowHelp},
-    {"--version", "", "show the version and end", ShowVersion},
+    {"--order", "ORDER", "with --plot: draw rows, serpentine or nearest stroke next (rows)", AskOrder},
+    {"--crop", "", "with --plot: plot only the picture's own area, not the whole screen", AskCrop},
+    {"--skip-empty-pens", "", "with --plot: a pen no pixel is drawn with takes no slot", AskSkipEmptyPens},
+    {"--output", "DIR", "with --plot: write the plot files, preview and SVG into DIR", AskOutput, "-o"},
+    {"--report", "[=json]", "with --plot: print strokes, travel and time per file and pen", AskReport},
+    {"--speed", "MM/S", "with --report: the pen speed the times are estimated at (380)", AskSpeed},
+    {"--help", "", "show this help and end", ShowHelp, "-h"},
+    {"--version", "", "show the version and end", AskVersion},
 }};
 
 // ---------------------------------------------------------------- settings
@@ -152,24 +289,35 @@ bool ValidFreeMemory(std::string_view value) {
   return pc::ParseFreeMemory(value, bytes);
 }
 
-// The words RASTRON_FIT takes.
+// The words RASTRON_FIT and RASTRON_ANIMATE take.
 constexpr std::array<std::string_view, 2> kFitChoices{"0", "1"};
 
 // The settings, in the order --help lists them.
-constexpr std::array<Setting, 7> kSettings{{
+constexpr std::array<Setting, 9> kSettings{{
     {"RASTRON_FIT", "1 reduces pictures as --fit does", {}, kFitChoices, nullptr},
+    {"RASTRON_ANIMATE", "1 plays pictures as --animate does", {}, kFitChoices, nullptr},
     {"RASTRON_FRONTEND", "where the screen is shown", {}, pc::kFrontendNames, nullptr},
     {"RASTRON_GRAPHICS", "how a terminal draws pictures", {}, pc::kGraphicsNames, nullptr},
     {"RASTRON_FREE_MEMORY", "free memory of the PC", "a number of bytes, 0 to 2147483647", {}, ValidFreeMemory},
     {"RASTRON_SNAPSHOT", "headless snapshots", "a directory that can be written", {}, pc::CanSnapshotInto},
     {"RASTRON_SOUND", "the speaker", {}, pc::kSoundNames, nullptr},
     {"RASTRON_MODULE_DIR", "where the front-end modules are", "a directory", {}, ValidDirectory},
+    {"RASTRON_PLOT_ORDER", "the order of a plot's strokes", {}, kStrokeOrderNames, nullptr},
 }};
 
 bool Accepted(const Setting& setting, std::string_view value) {
   if (setting.valid != nullptr) return setting.valid(value);
   for (std::string_view choice : setting.choices) {
     if (choice == value) return true;
+  }
+  return false;
+}
+
+bool SettingAccepts(std::string_view name, std::string_view value, std::string& accepts) {
+  for (const Setting& setting : kSettings) {
+    if (setting.name != name) continue;
+    accepts = AcceptedText(setting);
+    return Accepted(setting, value);
   }
   return false;
 }
@@ -195,9 +343,17 @@ std::optional<int> CheckSettings() {
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
-    if (option.name == name) return &option;
+    if (option.name == name || (!option.short_name.empty() && option.short_name == name)) return &option;
   }
   return nullptr;
+}
+
+// Ends a run that has printed what it was asked for: status 0, or 1 when
+// standard output could not take it.
+int FinishOutput() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
+  return kOutputFailureStatus;
 }
 
 // Applies the option at arguments[at], taking its value from the next
@@ -211,7 +367,7 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   if (name.size() < text.size()) {
     if (option->value_name.empty()) return Refuse("option '" + std::string(name) + "' takes no value");
     value = text.substr(name.size() + 1);
-  } else if (!option->value_name.empty()) {
+  } else if (!option->value_name.empty() && !option->ValueOptional()) {
     if (at + 1 >= arguments.size()) {
       return Refuse("option '" + std::string(name) + "' needs a value: " + std::string(option->value_name));
     }
@@ -220,10 +376,7 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   std::string why;
   switch (option->apply(run, value, why)) {
     case OptionResult::Go: return std::nullopt;
-    case OptionResult::Done:
-      if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-      std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
-      return kOutputFailureStatus;
+    case OptionResult::Done: return FinishOutput();
     case OptionResult::Refused: return Refuse(why);
   }
   return std::nullopt;
@@ -246,6 +399,18 @@ std::optional<int> ReadArguments(std::span<char* const> arguments, Invocation& r
     }
   }
   return std::nullopt;
+}
+
+// --version takes no other argument: it shows the version, or the run is
+// refused for the first other argument.
+std::optional<int> ShowVersionAlone(std::span<char* const> arguments, const Invocation& run) {
+  if (!run.version) return std::nullopt;
+  for (std::string_view argument : arguments) {
+    if (argument == "--version") continue;
+    return Refuse("--version takes no other argument, not also '" + std::string(argument) + "'");
+  }
+  std::fputs("rastron " RASTRON_VERSION "\n", stdout);
+  return FinishOutput();
 }
 
 // ---------------------------------------------------------------- the start
@@ -298,6 +463,15 @@ void ApplyFit(Invocation& run) {
   FitLargePictures = run.fit;
 }
 
+// Pictures play when --animate or RASTRON_ANIMATE=1 asks for it; --frame
+// names the frame that is the picture.
+void ApplyFrames(Invocation& run) {
+  const char* animate = std::getenv("RASTRON_ANIMATE");
+  if (animate != nullptr && std::string_view(animate) == "1") run.animate = true;
+  AnimateFrames = run.animate;
+  WantedFrame = run.frame;
+}
+
 std::optional<int> PrepareStart(const Invocation& run) {
   if (run.plot || run.path.empty()) return std::nullopt;
   fs::path path(run.path);
@@ -315,15 +489,17 @@ std::optional<int> PrepareStart(const Invocation& run) {
 std::string UsageText() {
   std::string text =
       "Usage: rastron [OPTION] [DIR | FILE]\n"
-      "       rastron --plot FILE [--pens N] [--mode M] [--preview PNG] [--svg] [--fit]\n"
+      "       rastron --plot FILE [--pens N] [--mode M] [--fit] [--frame N] [OPTION]...\n"
       "View the GIF pictures of DIR (by default the current directory) from its\n"
       "file list, or open FILE at once, with its directory's list behind it.\n"
       "With --plot, write the plot files of FILE beside it as the D key does, with\n"
       "no screen, and print the pen order.\n"
       "\nOptions:\n";
   for (const Option& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    std::string left = "  ";
+    if (!option.short_name.empty()) left += std::string(option.short_name) + ", ";
+    left += std::string(option.name);
+    if (!option.value_name.empty()) left += (option.ValueOptional() ? "" : " ") + std::string(option.value_name);
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
     text += left + std::string(option.meaning) + "\n";
   }
@@ -339,9 +515,11 @@ std::string UsageText() {
 
 std::optional<int> StartFromCommandLine(std::span<char* const> arguments, Invocation& run) {
   if (auto status = ReadArguments(arguments, run)) return status;
+  if (auto status = ShowVersionAlone(arguments, run)) return status;
   if (auto status = CheckSettings()) return status;
   if (auto status = PreparePlot(run)) return status;
   ApplyFit(run);
+  ApplyFrames(run);
   return PrepareStart(run);
 }
 

@@ -4,7 +4,8 @@
 // An option is one entry of kOptions in command_line.cpp: its name ("--fit"),
 // the name of its value for an option that takes one ("FILE", given as
 // "--plot FILE" or "--plot=FILE"; empty for none), the line --help shows,
-// and the function that applies it to the Invocation. That function gives
+// the function that applies it to the Invocation, and a one-letter name
+// ("-h") where it has one as well. That function gives
 // OptionResult::Go to go on reading, Done to end at once with status 0 (it
 // has printed what was asked, as --help does), or Refused with the reason in
 // why (one line, without the program's name), which ends with status 2. Add
@@ -34,11 +35,17 @@ struct Invocation {
   // Pictures larger than 320 by 200 are reduced to fit the screen (--fit or
   // RASTRON_FIT=1).
   bool fit = false;
+  // Pictures with frames play (--animate or RASTRON_ANIMATE=1).
+  bool animate = false;
+  // The frame that is the picture (--frame N), -1 for none asked.
+  int frame = -1;
   // A plot without the screen (--plot FILE and the options that go with it).
   bool plot = false;
   PlotRequest plot_request;
   // The options given that belong to --plot, for the error when it is missing.
   std::string plot_options;
+  // --version: the version is shown, where no other argument is given.
+  bool version = false;
 };
 
 // What applying an option leads to.

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "gif/animation.h"
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
 #include "palette/editor.h"
@@ -15,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "select/select_file.h"
+#include "shell/playback.h"
 #include "state/state.h"
 #include "zoom/quick_zoom.h"
 #include "zoom/zoom_view.h"
@@ -177,12 +179,19 @@ void DispatchMcgaKey(std::uint8_t key) {
   }
 }
 
+// The keys that work on the picture as a still one: a playing picture
+// stops on the frame shown first.
+bool WorksOnStillPicture(std::uint8_t key) { return key == 'E' || key == 'Z' || key == '8' || key == 'D'; }
+
 void RunPictureLoop() {
   do {
-    LastKey = pc::ReadKey();
+    LastKey = NextPictureKey();
+    if (TogglePause(LastKey)) continue;
+    if (McgaMode && WorksOnStillPicture(UpCase(LastKey))) StopPlay();
     DispatchCommonKey(UpCase(LastKey));
     if (McgaMode) DispatchMcgaKey(UpCase(LastKey));
   } while (LastKey != pc::keys::kEscape);
+  LeavePlay();
 }
 
 // Tells why the picture is not shown, under the rows drawn so far, and
@@ -275,14 +284,17 @@ void ShowOnePicture() {
     return;
   }
   DecodeImage();
-  pc::Close(GifFile);
+  // A picture that plays reads its frames as they are shown.
+  if (!PicturePlays()) pc::Close(GifFile);
   if (FileEndedEarly && !ShowPictureCutShort()) return;
   if (McgaMode) {
     if (HaveScreenSave) SaveScreen();
-    if (QuickZoom) BuildZoomBuffer();
+    // The doubled picture of a frame is made when the play stops on it.
+    if (QuickZoom && !PicturePlays()) BuildZoomBuffer();
     SoundFor(kReadyHertz, kReadyMs);
   }
   EightColors = false;
+  BeginPlay();
   RunPictureLoop();
   QuickZoom = HaveZoomBuffers;
   pc::CloseGraph();
@@ -303,6 +315,7 @@ void ResetProgramState() {
   ResetSharedState();
   ResetGifState();
   ResetDecodeState();
+  ResetPlaybackState();
   ResetSelectState();
   ResetPaletteState();
   ResetZoomState();

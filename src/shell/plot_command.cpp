@@ -18,6 +18,7 @@
 #include "plot/plot_svg.h"
 #include "screen/display.h"
 #include "shell/main_loop.h"
+#include "shell/plot_report.h"
 #include "state/state.h"
 
 namespace rastron {
@@ -35,6 +36,14 @@ pc::Directory StartDirectory;
 std::string PictureDirectory;
 // The name of the SVG file: the picture's name with the extension "svg".
 std::string SvgName;
+// The name of the first plot file in its directory.
+std::string FirstPlotLeaf;
+// The directory asked for with --output as the command line named it, ending
+// in "/", and as a path that leads there from the picture's directory.
+std::string OutputDirectory;
+std::string OutputPath;
+// The picture, which no output may be.
+pc::FileIdentity PictureIdentity;
 
 // The outputs of a plot, the one being written when a write fails.
 enum class Output { PlotFile, Preview, Svg };
@@ -59,10 +68,15 @@ std::string_view OutputWhat(Output output) {
   return {};
 }
 
+// Whether the preview goes to standard output rather than into a file.
+bool PreviewToStandardOutput() { return ThePlotRequest.preview == kStandardOutputName; }
+
 // An output's name as seen from the directory the program was started in.
 std::string ShownName(Output output, std::string_view leaf) {
-  if (output == Output::Preview) return ThePlotRequest.preview;
-  return PictureDirectory + std::string(leaf);
+  if (output == Output::Preview && PreviewToStandardOutput()) return "to standard output";
+  const bool output_directory = !OutputDirectory.empty();
+  if (output == Output::Preview && (!output_directory || leaf.starts_with('/'))) return ThePlotRequest.preview;
+  return (output_directory ? OutputDirectory : PictureDirectory) + std::string(leaf);
 }
 
 // The one message of an output that cannot be written: what it is, which
@@ -78,6 +92,10 @@ int OutputFailed(Output output, std::string_view leaf, std::string_view reason) 
 bool EnterPictureDirectory() {
   const std::string& picture = ThePlotRequest.picture;
   if (!pc::OpenDirectory(StartDirectory, ".")) return false;
+  OutputDirectory = OutputPath = ThePlotRequest.output;
+  if (!OutputDirectory.empty() && OutputDirectory.back() != '/') OutputDirectory += '/';
+  if (!OutputPath.empty() && OutputPath.front() != '/')
+    OutputPath = std::string(pc::CurrentDirectory()) + "/" + OutputPath;
   const std::size_t slash = picture.rfind('/');
   FileName = slash == std::string::npos ? picture : picture.substr(slash + 1);
   PictureDirectory = slash == std::string::npos ? std::string() : picture.substr(0, slash + 1);
@@ -110,7 +128,30 @@ int LoadPicture() {
   // A plot of part of a picture is no plot of the picture.
   if (FileEndedEarly) return FailEndedEarly();
   SaveScreen();
+  pc::IdentifyFile(PictureIdentity, FileName);
   return 0;
+}
+
+// Makes the directory of --output current, where the plot files and the SVG
+// file are made; 0, or the status of the failure.
+int EnterOutputDirectory() {
+  if (OutputPath.empty()) return 0;
+  pc::Directory directory;
+  const bool opened = pc::OpenDirectory(directory, OutputPath);
+  pc::Close(directory);
+  if (!opened || pc::ChangeDirectory(OutputPath) != pc::kDosOk) {
+    return Fail(kPlotNotWritten, "cannot write the plot files into " + ThePlotRequest.output + ": " +
+                                     std::string(pc::FileFailureReason()));
+  }
+  return 0;
+}
+
+// The part of the screen that is plotted: the picture's own, when asked.
+void ChoosePlotArea() {
+  SkipEmptyPens = ThePlotRequest.skip_empty_pens;
+  if (!ThePlotRequest.crop) return;
+  PlotAreaWidth = PictureReduced ? ReducedWidth : std::min<int>(ImageWidth, pc::kMcgaWidth);
+  PlotAreaHeight = PictureReduced ? ReducedHeight : std::min<int>(ImageHeight, pc::kMcgaHeight);
 }
 
 // One file the plot will write: what it is, its name in its directory, and
@@ -133,21 +174,25 @@ std::vector<PlannedOutput> PlannedOutputs() {
     if (index > 0) MakeNextPlotFileName(name, index);
     outputs.push_back({Output::PlotFile, name, {}});
   }
-  if (!ThePlotRequest.preview.empty()) outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  // Standard output is no file to check or replace.
+  if (!ThePlotRequest.preview.empty() && !PreviewToStandardOutput()) {
+    outputs.push_back({Output::Preview, ThePlotRequest.preview, {}});
+  }
   if (ThePlotRequest.svg) outputs.push_back({Output::Svg, SvgName, {}});
   return outputs;
 }
 
 const pc::Directory& DirectoryOf(Output output) {
   static const pc::Directory kPictureDirectory;
-  return output == Output::Preview ? StartDirectory : kPictureDirectory;
+  // With --output, the current directory is the one asked for.
+  const bool from_start = output == Output::Preview && OutputDirectory.empty();
+  return from_start ? StartDirectory : kPictureDirectory;
 }
 
 // Refuses, before anything is written, an output that could not replace
 // what is under its name, or that is the picture or another output.
 int CheckOutputs() {
-  pc::FileIdentity picture;
-  pc::IdentifyFile(picture, FileName);
+  const pc::FileIdentity& picture = PictureIdentity;
   std::vector<PlannedOutput> outputs = PlannedOutputs();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     PlannedOutput& planned = outputs[i];
@@ -168,7 +213,11 @@ int CheckOutputs() {
 // The plot files, as the dialog's plot writes them for the same answers.
 int WritePlotFromAnswers() {
   AnswerPlotSetup(ThePlotRequest.pens, ThePlotRequest.mode);
+  if (ThePlotRequest.order) PlotOrder = *ThePlotRequest.order;
+  ChoosePlotArea();
   ReduceToEightColors(false);
+  FirstPlotLeaf = FileName;
+  MakeFirstPlotFileName(FirstPlotLeaf);
   if (int status = CheckOutputs(); status != 0) return status;
   Writing = Output::PlotFile;
   if (!MatchPens() || !WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
@@ -178,7 +227,10 @@ int WritePlotFromAnswers() {
 
 int WriteViews() {
   Writing = Output::Preview;
-  if (!ThePlotRequest.preview.empty() && !WritePlotPreview(ThePlotRequest.preview, StartDirectory)) {
+  if (PreviewToStandardOutput()) {
+    if (!WritePlotPreviewToStandardOutput()) return OutputFailed(Output::Preview, {}, pc::FileFailureReason());
+  } else if (!ThePlotRequest.preview.empty() &&
+             !WritePlotPreview(ThePlotRequest.preview, DirectoryOf(Output::Preview))) {
     return OutputFailed(Output::Preview, ThePlotRequest.preview, pc::FileFailureReason());
   }
   Writing = Output::Svg;
@@ -186,16 +238,34 @@ int WriteViews() {
   return 0;
 }
 
-// Writes the pen order's line on standard output; false, with the message,
-// when it cannot be written.
-bool WritePenOrder() {
+std::string PenOrderUtf8() {
   std::string line;
   for (char c : ThePlotOutcome.pen_order) pc::AppendUtf8(line, pc::kCp437ToUnicode[static_cast<unsigned char>(c)]);
-  line += '\n';
+  return line;
+}
+
+// The report asked for, of the plot just made.
+std::string PlotReportOfRun() {
+  PlotReportFacts facts;
+  facts.first_file = ShownName(Output::PlotFile, FirstPlotLeaf);
+  facts.speed_mm_s = ThePlotRequest.speed;
+  facts.pen_order = PenOrderUtf8();
+  return ThePlotRequest.report == PlotRequest::Report::Json ? PlotReportJson(facts) : PlotReportText(facts);
+}
+
+// Writes the pen order's line, and the report when asked, on standard output,
+// or on standard error where standard output carries the preview; false, with
+// the message, when it cannot be written.
+bool WritePenOrder() {
+  std::string line;
+  if (ThePlotRequest.report != PlotRequest::Report::Json) line = PenOrderUtf8() + "\n";
+  if (ThePlotRequest.report != PlotRequest::Report::None) line += PlotReportOfRun();
+  FILE* told = PreviewToStandardOutput() ? stderr : stdout;
   errno = 0;
-  if (std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  if (std::fputs(line.c_str(), told) >= 0 && std::fflush(told) == 0) return true;
   const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "rastron: cannot write the pen order to standard output: %s\n", std::strerror(error));
+  std::fprintf(stderr, "rastron: cannot write the pen order to standard %s: %s\n", told == stderr ? "error" : "output",
+               std::strerror(error));
   return false;
 }
 
@@ -206,6 +276,7 @@ int PlotCommandMain() {
   ThePlotOutcome = PlotOutcome{};
   StartUp();
   if (int status = LoadPicture(); status != 0) return status;
+  if (int status = EnterOutputDirectory(); status != 0) return status;
   if (int status = WritePlotFromAnswers(); status != 0) return status;
   return WriteViews();
 }

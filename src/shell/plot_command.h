@@ -4,9 +4,17 @@
 // when asked for.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "plot/plot.h"
+#include "plot/plot_figures.h"
 
 namespace rastron {
+
+// The preview's name that stands for standard output.
+constexpr std::string_view kStandardOutputName = "-";
 
 // The plot asked for.
 struct PlotRequest {
@@ -16,10 +24,27 @@ struct PlotRequest {
   // 0 to 3; the dialog's first values unless asked otherwise.
   int pens = 6;
   int mode = 0;
-  // A PNG file to draw the plot into, or empty.
+  // A PNG file to draw the plot into (kStandardOutputName: standard
+  // output), or empty.
   std::string preview;
   // An SVG file of the plot beside the plot files.
   bool svg = false;
+  // The order of the strokes, or RASTRON_PLOT_ORDER's when not asked.
+  std::optional<StrokeOrder> order;
+  // Only the picture's own area is plotted, not the whole screen.
+  bool crop = false;
+  // Pens no pixel is drawn with take no slot.
+  bool skip_empty_pens = false;
+  // The directory the plot files, the preview and the SVG file go into,
+  // empty for the picture's (the preview's name then leads from the
+  // directory the program started in).
+  std::string output;
+  // A report of the plot after the pen order: none, in columns, or as JSON
+  // (which then stands alone on standard output, the pen order in it).
+  enum class Report { None, Columns, Json };
+  Report report = Report::None;
+  // The pen speed the report's times are estimated at.
+  double speed = kDefaultPenSpeedMmPerS;
 };
 
 // Exit statuses of a plot that cannot be made (2 is a wrong command line).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/machine.h"
 
 namespace rastron::pc {
@@ -61,6 +63,20 @@ TEST(RenderTest, TheMcgaModeWidensTheSixBitRegisters) {
   EXPECT_EQ(TheImage.height, 200);
   EXPECT_EQ(TheImage.At(319, 199), 0xFF8204u);
   EXPECT_EQ(TheImage.At(0, 0), 0x000000u);
+}
+
+// Every 6-bit component widens to less than a step from its exact place on
+// the 8-bit scale, the ends at the ends, each above the one before.
+TEST(RenderTest, SixBitComponentsWidenEvenlyOverTheEightBitScale) {
+  for (int v = 0; v < 64; ++v) {
+    const int wide = Widen6(static_cast<std::uint8_t>(v));
+    EXPECT_LT(std::abs(wide * 63 - v * 255), 63) << "component " << v;
+    if (v > 0) {
+      EXPECT_GT(wide, Widen6(static_cast<std::uint8_t>(v - 1))) << "component " << v;
+    }
+  }
+  EXPECT_EQ(Widen6(0), 0);
+  EXPECT_EQ(Widen6(63), 255);
 }
 
 TEST(RenderTest, TheSixteenColourModesShowTheEgaCodes) {

@@ -318,5 +318,18 @@ TEST_F(Hp2xxTest, SunsetSample) { PlotAndCompare(SamplePicture("SUNSET.GIF"), 4,
 
 TEST_F(Hp2xxTest, RingsSample) { PlotAndCompare(SamplePicture("RINGS.GIF"), 6, 1); }
 
+// Strokes turned and moved by an order still cover the picture's pixels of
+// their pen, and nothing else.
+TEST_F(Hp2xxTest, EveryStrokeOrderDrawsThePicture) {
+  for (const char* order : {"serpentine", "nearest"}) {
+    SCOPED_TRACE(order);
+    setenv("RASTRON_PLOT_ORDER", order, 1);
+    PlotAndCompare(BusyPicture(), 3, 0);
+    PlotAndCompare(SamplePicture("RINGS.GIF"), 6, 1);
+    PlotAndCompare(SamplePicture("SUNSET.GIF"), 2, 0);
+  }
+  unsetenv("RASTRON_PLOT_ORDER");
+}
+
 }  // namespace
 }  // namespace rastron::testing

@@ -89,7 +89,7 @@ TEST_F(CommandLineTest, HelpAndVersionPrintOnStandardOutputAndTakeNoScreen) {
 
   Outcome version = Run({"--version"}, "RASTRON_FRONTEND=terminal");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "rastron 1.0\n");
+  EXPECT_EQ(version.out, "rastron " RASTRON_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -131,6 +131,18 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
        "RASTRON_SNAPSHOT=missing is not valid: it takes a directory that can be written"},
       {{}, "RASTRON_SNAPSHOT=plain", "RASTRON_SNAPSHOT=plain"},
       {{}, "RASTRON_SOUND=quiet", "RASTRON_SOUND=quiet is not valid: it takes on or off"},
+      {{"--frontend", "sdl"}, "", "--frontend takes window, terminal or headless, not 'sdl'"},
+      {{"--graphics=png"}, "", "--graphics takes kitty, sixel, iterm2 or symbols, not 'png'"},
+      {{"--frontend"}, "", "option '--frontend' needs a value: NAME"},
+      {{"--graphics="}, "", "--graphics takes kitty, sixel, iterm2 or symbols, not ''"},
+      // An option stands for its own setting only.
+      {{"--frontend", "headless"}, "RASTRON_GRAPHICS=png", "RASTRON_GRAPHICS=png is not valid"},
+      {{"--version", "extra"}, "", "--version takes no other argument, not also 'extra'"},
+      {{"--fit", "--version"}, "", "--version takes no other argument, not also '--fit'"},
+      {{"-hx"}, "", "unknown option '-hx'"},
+      {{}, "RASTRON_PLOT_ORDER=zigzag", "RASTRON_PLOT_ORDER=zigzag is not valid: it takes rows, serpentine or nearest"},
+      {{"--plot", "A.GIF", "--order", "Rows"}, "", "--order takes rows, serpentine or nearest, not 'Rows'"},
+      {{"--order", "nearest"}, "", "--order goes with --plot FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);
@@ -142,6 +154,55 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
   }
   EXPECT_TRUE(fs::is_empty(directory_ / "shots"));
+}
+
+TEST_F(CommandLineTest, ShortHelpAndOptionsThatWinOverTheirSettings) {
+  Outcome help = Run({"--help"});
+  Outcome short_help = Run({"-h"});
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  for (const char* line : {"  -h, --help ", "  --frontend NAME ", "  --graphics WAY "}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+
+  // The option is taken, and the setting it stands for neither used nor
+  // checked. No keys: the run ends where the first key is awaited.
+  WritePicture("A.GIF");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--frontend", "headless"}, "RASTRON_FRONTEND=bogus"},
+           {{"--frontend=headless"}, "RASTRON_FRONTEND=terminal"},
+           {{"--graphics", "symbols", "--frontend", "headless"}, "RASTRON_FRONTEND=window RASTRON_GRAPHICS=png"},
+       }) {
+    SCOPED_TRACE(c.settings);
+    Outcome outcome = Run(c.arguments, c.settings);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(FirstLine(outcome.out).rfind("Current Directory is", 0), 0u) << outcome.out;
+  }
+}
+
+// Left to choose, the program runs headless only where there is neither a
+// display nor a terminal, and then says so once; a display that does not
+// answer is an error, not a silent run without a screen.
+TEST_F(CommandLineTest, AHeadlessRunChosenOnItsOwnSaysSo) {
+  if (std::system("setsid --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setsid";
+  WritePicture("A.GIF");
+  // setsid: no controlling terminal, and the streams are files.
+  Outcome alone = Run({}, "setsid -w env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(alone.err,
+            "rastron: no display and no terminal: running headless, keys from standard input, the last screen on "
+            "standard output\n");
+  EXPECT_EQ(FirstLine(alone.out).rfind("Current Directory is", 0), 0u) << alone.out;
+
+  Outcome no_answer = Run({}, "setsid -w env -u WAYLAND_DISPLAY DISPLAY=:1999");
+  EXPECT_EQ(no_answer.status, 1);
+  EXPECT_EQ(no_answer.out, "");
+  EXPECT_EQ(no_answer.err.find("headless"), std::string::npos) << no_answer.err;
 }
 
 TEST_F(CommandLineTest, AFileOrDirectoryThatCannotBeReadIsRefused) {

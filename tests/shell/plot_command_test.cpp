@@ -182,6 +182,14 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
        "",
        5,
        "cannot write the preview no/such/place.png: No such file or directory"},
+      // A preview's name says it is a PNG file.
+      {{"--plot", "SUNSET.GIF", "--preview", "SUNSET.gif"},
+       "",
+       2,
+       "--preview writes a PNG file, whose name ends in .png, not 'SUNSET.gif'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "plot"}, "", 2, "not 'plot'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "pictures/.png"}, "", 2, "not 'pictures/.png'"},
+      {{"--plot", "SUNSET.GIF", "--preview", "SUNSET.png.RX1"}, "", 2, "not 'SUNSET.png.RX1'"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FREE_MEMORY=64000", 6, "too little memory for the screen copy"},
   };
   for (const Case& c : kCases) {
@@ -197,6 +205,35 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
   const Outcome fitted = Run(directory_, {"--plot", "LARGE.GIF"}, "RASTRON_FIT=1");
   EXPECT_EQ(fitted.status, 0) << fitted.err;
   EXPECT_TRUE(fs::exists(directory_ / "LARGE.RX1"));
+}
+
+// "--preview -" writes the preview on standard output, byte for byte the
+// file a name would get, and tells the pen order on standard error; a
+// terminal is not given PNG data.
+TEST_F(PlotCommandTest, APreviewOnStandardOutputIsThePngFileAndThePenOrderGoesToStandardError) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  const Outcome named = Run(directory_, {"--plot", "SUNSET.GIF", "--mode", "1", "--preview", "Plot.PNG"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::string file = Slurp(directory_ / "Plot.PNG");
+  ASSERT_EQ(file.substr(1, 3), "PNG");
+  const Outcome piped = Run(directory_, {"--plot", "SUNSET.GIF", "--mode", "1", "--preview", "-"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == file) << "standard output holds " << piped.out.size() << " bytes";
+  EXPECT_EQ(piped.err, named.out);
+  EXPECT_FALSE(fs::exists(directory_ / "-"));
+
+  if (!OnPath("script")) GTEST_SKIP() << "no script to give the program a terminal";
+  fs::remove(directory_ / "SUNSET.RX1");
+  const std::string command = "cd '" + directory_.string() + "' && script -qec '" + RASTRON_BINARY +
+                              " --plot SUNSET.GIF --preview -' /dev/null > .terminal";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+  const std::string shown = Slurp(directory_ / ".terminal");
+  EXPECT_NE(shown.find("rastron: --preview - writes the PNG to standard output, which is a terminal here"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("PNG\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(directory_ / "SUNSET.RX1"));
 }
 
 TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
@@ -228,9 +265,12 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   const MemoryFileSystem memory(nodes);
   ASSERT_TRUE(memory.Mounted());
   ASSERT_TRUE(MakeDeviceNodes(nodes));
-  ASSERT_EQ(mkfifo((nodes / "fifo").c_str(), 0644), 0);
-  fs::create_symlink("null", nodes / "link-to-null");
-  fs::create_directory(nodes / "folder");
+  // Under names a preview may have: the devices' second names, and the rest.
+  fs::create_hard_link(nodes / "null", nodes / "null.png");
+  fs::create_hard_link(nodes / "full", nodes / "full.png");
+  ASSERT_EQ(mkfifo((nodes / "fifo.png").c_str(), 0644), 0);
+  fs::create_symlink("null", nodes / "link-to-null.png");
+  fs::create_directory(nodes / "folder.png");
   // Pictures whose plot file, or SVG file, is a device node already.
   const std::string sunset = Slurp(kSunset);
   std::ofstream(nodes / "DEVICE.GIF", std::ios::binary) << sunset;
@@ -244,13 +284,13 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     std::string message;
   };
   const Case kCases[] = {
-      {{"--plot", "SUNSET.GIF", "--preview", "nodes/null"}, "the preview nodes/null: not a regular file"},
-      {{"--plot", "SUNSET.GIF", "--preview", "nodes/full"}, "the preview nodes/full: not a regular file"},
-      {{"--plot", "SUNSET.GIF", "--preview", "nodes/fifo"}, "the preview nodes/fifo: not a regular file"},
-      {{"--plot", "SUNSET.GIF", "--preview", "nodes/link-to-null"},
-       "the preview nodes/link-to-null: not a regular file"},
-      {{"--plot", "SUNSET.GIF", "--preview", (nodes / "null").string()}, "nodes/null: not a regular file"},
-      {{"--plot", "SUNSET.GIF", "--preview", "nodes/folder"}, "the preview nodes/folder: Is a directory"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/null.png"}, "the preview nodes/null.png: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/full.png"}, "the preview nodes/full.png: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/fifo.png"}, "the preview nodes/fifo.png: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/link-to-null.png"},
+       "the preview nodes/link-to-null.png: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", (nodes / "null.png").string()}, "nodes/null.png: not a regular file"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/folder.png"}, "the preview nodes/folder.png: Is a directory"},
       {{"--plot", "nodes/DEVICE.GIF"}, "the plot file nodes/DEVICE.RX1: not a regular file"},
       {{"--plot", "nodes/PIPED.GIF", "--svg"}, "the SVG file nodes/PIPED.svg: not a regular file"},
   };
@@ -265,8 +305,8 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     // Refused before anything is written: no plot file, nothing replaced.
     EXPECT_EQ(Contents(directory_), before);
   }
-  EXPECT_EQ(KindOf(nodes / "null"), "character device");
-  EXPECT_EQ(KindOf(nodes / "link-to-null"), "link");
+  EXPECT_EQ(KindOf(nodes / "null.png"), "character device");
+  EXPECT_EQ(KindOf(nodes / "link-to-null.png"), "link");
 }
 
 TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
@@ -277,24 +317,33 @@ TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAn
   }
   fs::create_hard_link(directory_ / "Q.GIF", directory_ / "SECOND-NAME.png");
   fs::create_symlink("Q.GIF", directory_ / "LINK.png");
+  fs::create_symlink("P.GIF", directory_ / "pictures" / "P-LINK.png");
+  // An earlier plot of P.GIF, its files also under names a preview may have.
+  for (const char* name : {"P.RX1", "P.RX3", "P.svg", "pictures/P.RX1"}) {
+    std::ofstream(directory_ / name) << "earlier";
+    fs::path second = directory_ / name;
+    second.replace_filename(second.extension().string().substr(1) + ".png");
+    fs::create_hard_link(directory_ / name, second);
+  }
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
   };
   const Case kCases[] = {
-      {{"--plot", "Q.GIF", "--preview", "Q.GIF"}, "cannot write the preview Q.GIF: it is the picture"},
-      {{"--plot", "Q.GIF", "--preview", "./Q.GIF"}, "cannot write the preview ./Q.GIF: it is the picture"},
       {{"--plot", "Q.GIF", "--preview", "SECOND-NAME.png"}, "the preview SECOND-NAME.png: it is the picture"},
       {{"--plot", "Q.GIF", "--preview", "LINK.png"}, "the preview LINK.png: it is the picture"},
-      {{"--plot", "pictures/P.GIF", "--preview", "pictures/P.GIF"}, "the preview pictures/P.GIF: it is the picture"},
+      {{"--plot", "Q.GIF", "--preview", "./LINK.png"}, "cannot write the preview ./LINK.png: it is the picture"},
+      {{"--plot", "pictures/P.GIF", "--preview", "pictures/P-LINK.png"},
+       "the preview pictures/P-LINK.png: it is the picture"},
       // The third of the five files of a plot with one pen to a file.
       {{"--plot", "pic.RX3", "--pens", "1"}, "cannot write the plot file pic.RX3: it is the picture"},
       {{"--plot", "pic.svg", "--svg"}, "cannot write the SVG file pic.svg: it is the picture"},
-      {{"--plot", "P.GIF", "--preview", "P.RX1"}, "the preview P.RX1: it is also the plot file P.RX1"},
-      {{"--plot", "P.GIF", "--pens", "2", "--preview", "P.RX3"}, "the preview P.RX3: it is also the plot file P.RX3"},
-      {{"--plot", "pictures/P.GIF", "--preview", "pictures/P.RX1"},
-       "the preview pictures/P.RX1: it is also the plot file pictures/P.RX1"},
-      {{"--plot", "P.GIF", "--preview", "P.svg", "--svg"}, "the SVG file P.svg: it is also the preview P.svg"},
+      {{"--plot", "P.GIF", "--preview", "RX1.png"}, "the preview RX1.png: it is also the plot file P.RX1"},
+      {{"--plot", "P.GIF", "--pens", "2", "--preview", "RX3.png"},
+       "the preview RX3.png: it is also the plot file P.RX3"},
+      {{"--plot", "pictures/P.GIF", "--preview", "pictures/RX1.png"},
+       "the preview pictures/RX1.png: it is also the plot file pictures/P.RX1"},
+      {{"--plot", "P.GIF", "--preview", "svg.png", "--svg"}, "the SVG file P.svg: it is also the preview svg.png"},
   };
   const auto before = Contents(directory_);
   for (const Case& c : kCases) {
@@ -302,6 +351,20 @@ TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAn
     const Outcome outcome = Run(directory_, c.arguments);
     EXPECT_EQ(outcome.status, 5);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(Contents(directory_), before);
+  }
+  // A preview named as the picture or a plot file is no PNG file's name: it
+  // is refused with the command line, before anything is written.
+  const std::pair<const char*, const char*> kNotPng[] = {{"Q.GIF", "Q.GIF"},
+                                                         {"Q.GIF", "./Q.GIF"},
+                                                         {"pictures/P.GIF", "pictures/P.GIF"},
+                                                         {"P.GIF", "P.RX1"},
+                                                         {"P.GIF", "P.svg"}};
+  for (const auto& [picture, preview] : kNotPng) {
+    SCOPED_TRACE(preview);
+    const Outcome outcome = Run(directory_, {"--plot", picture, "--svg", "--preview", preview});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("whose name ends in .png"), std::string::npos) << outcome.err;
     EXPECT_EQ(Contents(directory_), before);
   }
   // With a plot of one file the picture pic.RX3 is no output.

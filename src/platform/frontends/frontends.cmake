@@ -28,12 +28,21 @@ add_library(rastron_module_side STATIC ${RASTRON_FRONTENDS_DIR}/module_side.cpp)
 set_target_properties(rastron_module_side PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_module_side PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
-# A module called file_name of the objects of target, built beside the
-# program. It exports its entry alone, and reaches the program only through
+# A module called file_name: its entry, its sources (in an object library
+# target_objects as well, which the front-end's tests link in directly) and
+# the libraries they need, the paths from this folder. It is built beside
+# the program, exports its entry alone, and reaches the program only through
 # the table the entry is given (module_host.cpp), so every name it uses is
 # resolved when it is linked.
-function(rastron_module target file_name entry_source)
-  add_library(${target} MODULE ${entry_source} ${RASTRON_FRONTENDS_DIR}/module_host.cpp)
+function(rastron_module target file_name)
+  cmake_parse_arguments(PARSE_ARGV 2 MODULE "" "ENTRY" "SOURCES;LIBRARIES")
+  list(TRANSFORM MODULE_SOURCES PREPEND ${RASTRON_FRONTENDS_DIR}/)
+  add_library(${target}_objects OBJECT ${MODULE_SOURCES})
+  set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target}_objects PUBLIC rastron_module_side ${MODULE_LIBRARIES})
+
+  add_library(${target} MODULE ${RASTRON_FRONTENDS_DIR}/${MODULE_ENTRY} ${RASTRON_FRONTENDS_DIR}/module_host.cpp)
   target_link_libraries(${target} PRIVATE ${target}_objects)
   target_link_options(${target} PRIVATE "LINKER:--no-undefined"
     "LINKER:--version-script=${RASTRON_FRONTENDS_DIR}/module.map")
@@ -48,30 +57,17 @@ endfunction()
 # The window front-end and the speaker: SDL2.
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
 rastron_require(SDL2_FOUND "SDL2" libsdl2-dev)
-add_library(rastron_sdl_objects OBJECT
-  ${RASTRON_FRONTENDS_DIR}/window/window.cpp
-  ${RASTRON_FRONTENDS_DIR}/window/window_keys.cpp
-  ${RASTRON_FRONTENDS_DIR}/window/window_renderer.cpp
-  ${RASTRON_FRONTENDS_DIR}/window/sdl_speaker.cpp)
-set_target_properties(rastron_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(rastron_sdl_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(rastron_sdl_objects PUBLIC rastron_module_side PkgConfig::SDL2 PNG::PNG ${CMAKE_DL_LIBS})
-rastron_module(rastron_sdl rastron-sdl ${RASTRON_FRONTENDS_DIR}/window/sdl_module.cpp)
+rastron_module(rastron_sdl rastron-sdl ENTRY window/sdl_module.cpp
+  SOURCES window/window.cpp window/window_keys.cpp window/window_renderer.cpp window/sdl_speaker.cpp
+  LIBRARIES PkgConfig::SDL2 PNG::PNG ${CMAKE_DL_LIBS})
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.
 pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
 rastron_require(NCURSESW_FOUND "ncursesw" libncurses-dev)
 pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
 rastron_require(CHAFA_FOUND "libchafa" libchafa-dev)
-add_library(rastron_terminal_objects OBJECT
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_colours.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_keys.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_picture.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_query.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_restore.cpp
-  ${RASTRON_FRONTENDS_DIR}/terminal/terminal_terminfo.cpp)
-set_target_properties(rastron_terminal_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(rastron_terminal_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(rastron_terminal_objects PUBLIC rastron_module_side PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)
-rastron_module(rastron_terminal rastron-terminal ${RASTRON_FRONTENDS_DIR}/terminal/terminal_module.cpp)
+rastron_module(rastron_terminal rastron-terminal ENTRY terminal/terminal_module.cpp
+  SOURCES terminal/terminal.cpp terminal/terminal_colours.cpp terminal/terminal_keys.cpp
+    terminal/terminal_picture.cpp terminal/terminal_query.cpp terminal/terminal_restore.cpp
+    terminal/terminal_terminfo.cpp terminal/terminal_tmux.cpp
+  LIBRARIES PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/headless/headless.h"
+#include "platform/frontends/terminal_device.h"
 
 namespace rastron::pc {
 namespace {
@@ -20,24 +22,30 @@ bool DesktopDisplayAvailable() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+// A terminal on standard input or output, or the process's own, even while
+// the standard streams are redirected.
+bool TerminalAvailable() { return FindTerminal().input >= 0; }
 
-// The scripted front-end serves where no one sits at a terminal; at a
-// terminal, a terminal front-end that cannot open says why instead.
-bool NoTerminal() { return !TerminalAvailable(); }
+// The scripted front-end serves where no one can see a screen; where there
+// is a display or a terminal, a front-end for it that cannot open says why
+// instead.
+bool NeitherDisplayNorTerminal() { return !DesktopDisplayAvailable() && !TerminalAvailable(); }
 
-// A front-end of the table: its name, how to make it, and whether it suits
-// this session when none is asked for.
+// A front-end of the table: its name, how to make it, whether it suits this
+// session when none is asked for, and what is said on standard error when
+// it is chosen so (empty for nothing).
 struct FrontendEntry {
   std::string_view name;
   std::unique_ptr<Frontend> (*make)(std::string& why);
   bool (*suitable)();
+  std::string_view note;
 };
 
 constexpr std::array<FrontendEntry, 3> kFrontends{{
-    {kFrontendNames[0], MakeWindowFrontend, DesktopDisplayAvailable},
-    {kFrontendNames[1], MakeTerminalFrontend, TerminalAvailable},
-    {kFrontendNames[2], MakeHeadlessFrontend, NoTerminal},
+    {kFrontendNames[0], MakeWindowFrontend, DesktopDisplayAvailable, {}},
+    {kFrontendNames[1], MakeTerminalFrontend, TerminalAvailable, {}},
+    {kFrontendNames[2], MakeHeadlessFrontend, NeitherDisplayNorTerminal,
+     "no display and no terminal: running headless, keys from standard input, the last screen on standard output"},
 }};
 
 }  // namespace
@@ -86,7 +94,11 @@ std::unique_ptr<Frontend> ChooseFrontend(std::string& why) {
     if (!entry.suitable()) continue;
     std::string failure;
     auto frontend = entry.make(failure);
-    if (frontend != nullptr && frontend->Open(failure)) return frontend;
+    if (frontend != nullptr && frontend->Open(failure)) {
+      if (!entry.note.empty())
+        std::fprintf(stderr, "rastron: %.*s\n", static_cast<int>(entry.note.size()), entry.note.data());
+      return frontend;
+    }
     if (!failure.empty()) why = failure;
   }
   return nullptr;

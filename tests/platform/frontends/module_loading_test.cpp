@@ -32,10 +32,12 @@ class ModuleLoadingTest : public ::testing::Test {
   }
 
   // Runs program asking for the terminal front-end, with settings (NAME=value
-  // words), input not a terminal.
+  // words), where there is no terminal: the streams are files, and setsid
+  // leaves the program without a terminal of its own.
   Outcome Run(const fs::path& program, const std::string& settings) {
-    std::string command = "cd '" + directory_.string() + "' && env -u RASTRON_MODULE_DIR RASTRON_FRONTEND=terminal " +
-                          settings + " '" + program.string() + "' < /dev/null > .out 2> .err";
+    std::string command = "cd '" + directory_.string() +
+                          "' && setsid -w env -u RASTRON_MODULE_DIR RASTRON_FRONTEND=terminal " + settings + " '" +
+                          program.string() + "' < /dev/null > .out 2> .err";
     int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -68,7 +70,9 @@ TEST_F(ModuleLoadingTest, ACopiedProgramNamesTheMissingModuleAndThePlacesSearche
 TEST_F(ModuleLoadingTest, RastronModuleDirPointsACopiedProgramAtItsModules) {
   Outcome outcome = Run(CopiedProgram(), std::string("RASTRON_MODULE_DIR=") + RASTRON_BUILD_DIR);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "rastron: the terminal front-end needs a terminal on standard input and output\n");
+  EXPECT_EQ(outcome.err,
+            "rastron: the terminal front-end needs a terminal: none is on standard input or output, nor is there "
+            "/dev/tty\n");
 }
 
 // A module found but unusable is refused, with what was wrong with it.

@@ -2,8 +2,10 @@
 // snapshots.
 #include "platform/frontends/headless/headless.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,24 @@ bool HeadlessFrontend::NextScriptedCode(std::uint8_t& code) {
   return true;
 }
 
+void HeadlessFrontend::PushScripted(KeyboardBuffer& keys, std::uint8_t code) {
+  keys.Push(code);
+  // An extended key arrives whole: its scan code follows the 0 at once.
+  if (code == 0 && NextScriptedCode(code)) keys.Push(code);
+  last_key_ms_ = clock_ms_;
+}
+
+// Types the first keys scheduled at or before until_ms, the clock moved on
+// to their time; false when none are.
+bool HeadlessFrontend::TypeTimedKeys(KeyboardBuffer& keys, std::int64_t until_ms) {
+  if (timed_.empty() || timed_.front().at_ms > until_ms) return false;
+  clock_ms_ = std::max(clock_ms_, timed_.front().at_ms);
+  for (char code : timed_.front().codes) keys.Push(static_cast<std::uint8_t>(code));
+  timed_.pop_front();
+  last_key_ms_ = clock_ms_;
+  return true;
+}
+
 void HeadlessFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
   while (!ahead_.empty()) {
     keys.Push(ahead_.front());
@@ -49,13 +69,44 @@ void HeadlessFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
   ++key_waits_;
   TakeSnapshot(display);
   std::uint8_t code = 0;
-  if (!NextScriptedCode(code)) {
+  if (NextScriptedCode(code)) {
+    PushScripted(keys, code);
+  } else if (!TypeTimedKeys(keys, INT64_MAX)) {
     input_ended_ = true;
     throw ProgramExit{0, {}, true};
   }
-  keys.Push(code);
-  // An extended key arrives whole: its scan code follows the 0 at once.
-  if (code == 0 && NextScriptedCode(code)) keys.Push(code);
+}
+
+// A timed wait while an animation plays: keys scheduled within it arrive at
+// their time; otherwise the wait runs to its end, where the script's next
+// key, if any, is typed. With no keys left at all, a run that has played for
+// ten minutes of its clock since the last key ends as if its input ended.
+void HeadlessFrontend::AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  constexpr std::int64_t kUnattendedPlayMs = 10 * 60 * 1000;
+  while (!ahead_.empty()) {
+    keys.Push(ahead_.front());
+    ahead_.pop_front();
+  }
+  if (!keys.Empty()) return;
+  NoteFrame(display);
+  if (TypeTimedKeys(keys, clock_ms_ + wait_ms)) return;
+  clock_ms_ += wait_ms;
+  std::uint8_t code = 0;
+  if (NextScriptedCode(code)) {
+    PushScripted(keys, code);
+  } else if (timed_.empty() && clock_ms_ - last_key_ms_ > kUnattendedPlayMs) {
+    input_ended_ = true;
+    throw ProgramExit{0, {}, true};
+  }
+}
+
+// Counts and snapshots a frame the first time a timed wait begins on it.
+void HeadlessFrontend::NoteFrame(const Display& display) {
+  if (last_frame_ != nullptr && SameDisplay(*last_frame_, display)) return;
+  if (last_frame_ == nullptr) last_frame_ = std::make_unique<Display>();
+  *last_frame_ = display;
+  ++frames_shown_;
+  TakeSnapshot(display);
 }
 
 void HeadlessFrontend::Speaker(int hertz) {

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <memory>
 #include <span>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
@@ -27,6 +28,8 @@
 #include "platform/frontends/terminal/terminal_query.h"
 #include "platform/frontends/terminal/terminal_restore.h"
 #include "platform/frontends/terminal/terminal_terminfo.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
+#include "platform/frontends/terminal_device.h"
 #include "platform/frontends/terminal_module.h"
 #include "platform/pc.h"
 #include "platform/render.h"
@@ -38,8 +41,10 @@ namespace {
 
 // How long an Escape waits for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 25;
-// How long the terminal has to answer the query of its abilities.
+// How long the terminal has to answer the query of its abilities, and the
+// tmux server to answer for the pane and its client.
 constexpr int kQueryTimeoutMs = 150;
+constexpr int kTmuxTimeoutMs = 500;
 // Shortest time between two redraws while the program only polls the keys.
 constexpr std::int64_t kPollRedrawMs = 40;
 // How long one wait for a key lasts before the flags are looked at again.
@@ -59,10 +64,17 @@ Display Shown;
 // The picture of the display the renderer draws.
 Image Picture;
 
-bool Utf8Locale() {
-  std::setlocale(LC_ALL, "");
+bool CodesetIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The user's locale where its characters are UTF-8; else (a locale named
+// but not installed, LANG=C, no LANG at all) the C library's C.UTF-8 for the
+// characters. False when no UTF-8 locale can be had.
+bool SetUtf8Locale() {
+  if (std::setlocale(LC_ALL, "") != nullptr && CodesetIsUtf8()) return true;
+  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && CodesetIsUtf8();
 }
 
 std::string_view Environment(const char* name) {
@@ -70,9 +82,27 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
+// Whether the environment says that the terminal shows 24-bit colour.
+bool ColourTermSaysDirect() {
+  std::string_view colour_term = Environment("COLORTERM");
+  return colour_term == "truecolor" || colour_term == "24bit";
+}
+
+// Whether the terminal type of tmux's client is one that speaks kitty
+// graphics, as libchafa's database knows the types.
+bool SpeaksKitty(std::string_view terminal) {
+  if (terminal.empty()) return false;
+  std::string term = "TERM=" + std::string(terminal);
+  std::array<gchar*, 2> env{term.data(), nullptr};
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), env.data());
+  bool kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  chafa_term_info_unref(info);
+  return kitty;
+}
+
 // Whether the terminal is gone: its input hung up or broken.
 bool TerminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  pollfd input{FindTerminal().input, POLLIN, 0};
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -104,22 +134,20 @@ int FoldText(std::string_view text, int width, std::span<std::string_view> lines
   return count;
 }
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // A key sequence that terminals send whatever their terminal type says.
 struct CommonKey {
   const char* sequence;
   int key;
 };
 
-// Home and End as the various terminals send them, in both cursor modes.
-constexpr std::array<CommonKey, 8> kCommonKeys{{
+// Home and End as the various terminals send them, in both cursor modes,
+// and the arrows in the normal mode (that of keys typed before curses sets
+// the keypad's mode).
+constexpr std::array<CommonKey, 12> kCommonKeys{{
+    {"\x1b[A", KEY_UP},
+    {"\x1b[B", KEY_DOWN},
+    {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},
     {"\x1b[1~", KEY_HOME},
     {"\x1b[7~", KEY_HOME},
     {"\x1b[H", KEY_HOME},
@@ -129,6 +157,17 @@ constexpr std::array<CommonKey, 8> kCommonKeys{{
     {"\x1b[F", KEY_END},
     {"\x1bOF", KEY_END},
 }};
+
+// A curses screen on the terminal: on standard input and output, or on the
+// terminal found while they are redirected.
+SCREEN* NewScreen(const TerminalDevice& terminal) {
+  if (terminal.input == STDIN_FILENO && terminal.output == STDOUT_FILENO) return newterm(nullptr, stdout, stdin);
+  // Streams of their own over the descriptors, opened once for the run.
+  static FILE* const output = fdopen(terminal.output, "w");
+  static FILE* const input = fdopen(terminal.input, "r");
+  if (output == nullptr || input == nullptr) return nullptr;
+  return newterm(nullptr, output, input);
+}
 
 // Teaches curses the sequences its terminal description may lack.
 void DefineCommonKeys() {
@@ -147,7 +186,9 @@ class TerminalFrontend : public EndingFrontend {
   std::int64_t Now() override;
 
  private:
+  bool CheckTerminal(std::string& why);
   bool StartCurses(std::string& why);
+  void GiveBackTypedKeys();
   void SetUpColours();
   void SetUpGlyphs();
   void ChooseGraphicsWay();
@@ -167,7 +208,7 @@ class TerminalFrontend : public EndingFrontend {
   bool TooSmall() const;
   int FirstShownRow(const Display& display) const;
   void ShowEnlargeRequest();
-  void WaitUntilLargeEnough(KeyboardBuffer& keys);
+  bool WaitUntilLargeEnough(KeyboardBuffer& keys);
   void ReadCellSize();
 
   bool ReadKeys(KeyboardBuffer& keys, int timeout_ms);
@@ -179,7 +220,12 @@ class TerminalFrontend : public EndingFrontend {
   ColourScheme scheme_ = ColourScheme::None;
   GraphicsKind graphics_ = GraphicsKind::Symbols8;
   ChafaTermInfo* term_info_ = nullptr;
+  TerminalDescription description_;
   TerminalAnswer answer_;
+  // Inside tmux: what its server said, and whether kitty graphics go to its
+  // client's terminal through it.
+  TmuxFacts tmux_;
+  bool through_tmux_ = false;
   int cell_width_ = kDefaultCellWidth;
   int cell_height_ = kDefaultCellHeight;
   // The Unicode character each code page 437 code is drawn with here.
@@ -203,15 +249,20 @@ std::int64_t TerminalFrontend::Now() {
 }
 
 bool TerminalFrontend::Open(std::string& why) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    why = "the terminal front-end needs a terminal on standard input and output";
+  const TerminalDevice& terminal = FindTerminal();
+  if (terminal.input < 0) {
+    why = "the terminal front-end needs a terminal: none is on standard input or output, nor is there /dev/tty";
     return false;
   }
-  if (!Utf8Locale()) {
-    why = "the terminal front-end needs a UTF-8 locale (set LANG=C.UTF-8, for example)";
+  if (!SetUtf8Locale()) {
+    why =
+        "the terminal front-end needs a UTF-8 locale, and none is installed (install C.UTF-8, or a locale of "
+        "the locales package)";
     return false;
   }
-  SaveTerminalModes(STDIN_FILENO);
+  // Nothing is sent to a terminal whose type is not known to be usable.
+  if (!CheckTerminal(why)) return false;
+  SaveTerminalModes(terminal.input, terminal.output);
   InstallSignalHandlers();
   ChooseGraphicsWay();
   if (!StartCurses(why)) {
@@ -235,25 +286,52 @@ void TerminalFrontend::ChooseGraphicsWay() {
   facts.kitty = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
   facts.sixel = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_SIXELS);
   facts.iterm2 = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-  facts.direct_colour = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  facts.direct_colour = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT) ||
+                        description_.direct_colour || ColourTermSaysDirect();
   facts.colours = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256) ? 256 : 16;
+  if (facts.in_tmux) {
+    // tmux passes 24-bit colour on where its client's terminal has it, and
+    // kitty graphics where the pane allows it.
+    tmux_ = AskTmux(kTmuxTimeoutMs);
+    facts.direct_colour = facts.direct_colour || tmux_.client_rgb;
+    facts.tmux_passthrough = tmux_.passthrough;
+    facts.client_kitty = tmux_.passthrough && SpeaksKitty(tmux_.ClientTerminal());
+  }
   bool known = facts.kitty || facts.sixel || facts.iterm2;
   if (facts.requested.empty() && !facts.in_tmux && !known) {
-    answer_ = QueryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    answer_ = QueryTerminal(FindTerminal().input, FindTerminal().output, kQueryTimeoutMs);
     facts.kitty = answer_.kitty;
     facts.sixel = answer_.sixel;
   }
   graphics_ = ChooseGraphics(facts);
+  through_tmux_ = facts.in_tmux && facts.tmux_passthrough && graphics_ == GraphicsKind::Kitty;
+  // The database knows a terminal's sequences by its name only: a terminal
+  // that answered for sixels (xterm as a VT340) or was told to use a way
+  // still needs that way's sequences, which libchafa's fallback has.
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_supplement(term_info_, fallback);
+  chafa_term_info_unref(fallback);
+}
+
+// The terminal type in TERM: known, and able to place the cursor.
+bool TerminalFrontend::CheckTerminal(std::string& why) {
+  description_ = CheckTerminalType(FindTerminal().output);
+  const std::string term = WithoutControls(Environment("TERM"));
+  if (description_.type == TerminalType::CannotPlaceCursor) {
+    why = "this terminal (TERM=" + term + ") cannot place the cursor";
+    return false;
+  }
+  if (description_.type == TerminalType::Unknown) {
+    why = "the terminal type TERM=" + term + " is not known here";
+    return false;
+  }
+  return true;
 }
 
 bool TerminalFrontend::StartCurses(std::string& why) {
-  TerminalType type = CheckTerminalType();
-  if (type == TerminalType::CannotPlaceCursor) {
-    why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
-    return false;
-  }
-  if (type == TerminalType::Unknown || (screen_ = newterm(nullptr, stdout, stdin)) == nullptr) {
-    why = "the terminal type TERM=" + std::string(Environment("TERM")) + " is not known here";
+  const TerminalDevice& terminal = FindTerminal();
+  if ((screen_ = NewScreen(terminal)) == nullptr) {
+    why = "the terminal type TERM=" + WithoutControls(Environment("TERM")) + " is not known here";
     return false;
   }
   set_term(screen_);
@@ -264,11 +342,12 @@ bool TerminalFrontend::StartCurses(std::string& why) {
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   DefineCommonKeys();
+  GiveBackTypedKeys();
   // Ctrl+S and Ctrl+Q are keys here, not flow control.
   termios modes{};
-  tcgetattr(STDIN_FILENO, &modes);
+  tcgetattr(terminal.input, &modes);
   modes.c_iflag &= static_cast<tcflag_t>(~IXON);
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  tcsetattr(terminal.input, TCSANOW, &modes);
   def_prog_mode();
   curs_set(0);
   SetUpColours();
@@ -296,6 +375,39 @@ void TerminalFrontend::SetUpColours() {
   }
 }
 
+// The longest sequence at the start of bytes (an Escape) that curses knows as
+// a key: its length, and the key's code in key; 0 when none is.
+std::size_t KnownKeySequence(std::string_view bytes, int& key) {
+  std::array<char, 16> sequence{};
+  for (std::size_t length = std::min(bytes.size(), sequence.size() - 1); length >= 2; --length) {
+    std::copy_n(bytes.begin(), length, sequence.begin());
+    sequence[length] = '\0';
+    int code = key_defined(sequence.data());
+    if (code > 0) {
+      key = code;
+      return length;
+    }
+  }
+  return 0;
+}
+
+// The keys typed around the query's answer go to curses as though they came
+// now, first of all input: function keys by their codes (curses reads keys
+// given back as they are), the other bytes as bytes.
+void TerminalFrontend::GiveBackTypedKeys() {
+  std::string_view typed = answer_.Typed();
+  std::array<int, std::tuple_size_v<decltype(answer_.typed)>> codes{};
+  std::size_t count = 0;
+  while (!typed.empty()) {
+    int key = 0;
+    std::size_t length = typed.front() == '\x1b' ? KnownKeySequence(typed, key) : 0;
+    codes[count++] = length > 0 ? key : static_cast<unsigned char>(typed.front());
+    typed.remove_prefix(std::max<std::size_t>(length, 1));
+  }
+  // Each one given back goes before those given back earlier.
+  while (count > 0) ungetch(codes[--count]);
+}
+
 // Each code's Unicode character, or a stand-in where this locale would not
 // give it exactly one column.
 void TerminalFrontend::SetUpGlyphs() {
@@ -306,8 +418,15 @@ void TerminalFrontend::SetUpGlyphs() {
 }
 
 void TerminalFrontend::ReadCellSize() {
+  // A terminal that told only its text area's size did so for the size it
+  // had at the start, which is the size curses starts with.
+  if (answer_.cell_width <= 0 && answer_.area_width > 0 && COLS > 0 && LINES > 0) {
+    answer_.cell_width = answer_.area_width / COLS;
+    answer_.cell_height = answer_.area_height / LINES;
+  }
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(FindTerminal().output, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
     cell_width_ = size.ws_xpixel / size.ws_col;
     cell_height_ = size.ws_ypixel / size.ws_row;
   } else if (answer_.cell_width > 0) {
@@ -361,7 +480,7 @@ void TerminalFrontend::Close(const Display& display, std::string_view final_word
   for (char c : final_words) {
     if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) text += c;
   }
-  WriteAll(text);
+  WriteAll(FindTerminal().output, text);
 }
 
 // ---------------------------------------------------------------- showing
@@ -402,13 +521,20 @@ void TerminalFrontend::ClearToBorder() {
 
 // The bytes that take away the pictures a terminal keeps apart from its text.
 void TerminalFrontend::AppendPictureRemoval(std::string& out) const {
-  if (graphics_ == GraphicsKind::Kitty) AppendKittyDelete(out);
+  if (graphics_ != GraphicsKind::Kitty) return;
+  if (!through_tmux_) {
+    AppendKittyDelete(out);
+    return;
+  }
+  std::string removal;
+  AppendKittyDelete(removal);
+  PassThroughTmux(removal, out);
 }
 
 void TerminalFrontend::RemovePictures() {
   output_.clear();
   AppendPictureRemoval(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // Output written past curses leaves the cursor elsewhere; this puts it back
@@ -490,24 +616,31 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   int rows = IsSymbols(graphics_) || graphics_ == GraphicsKind::Kitty ? LINES : LINES - 1;
   PictureArea area = FitPicture(COLS, std::max(rows, 1), cell_width_, cell_height_);
   output_.clear();
-  EncodePicture(Picture, graphics_, area, term_info_, output_);
+  if (through_tmux_) {
+    EncodeKittyThroughTmux(Picture, area, tmux_.pane_left, tmux_.pane_top, output_);
+  } else {
+    EncodePicture(Picture, graphics_, area, term_info_, output_);
+  }
   AppendCursorWhereCursesHasIt(output_);
-  WriteAll(output_);
+  WriteAll(FindTerminal().output, output_);
 }
 
 // ---------------------------------------------------------------- keys
 
 void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
   if (TakeContinued()) redraw_all_ = true;
-  if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+  // Keys typed while the request to enlarge showed act once the screen is back.
+  bool typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
   if (Ended()) return;
   bool polling = wait_ms == 0;
   if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  if (typed) return;
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
-      if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+      typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
       if (!Ended() && Changed(display)) Present(display);
+      if (typed) return;
     }
     return;
   }
@@ -518,13 +651,15 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
 }
 
 // Shows the request to enlarge the terminal until it is large enough; keys
-// typed meanwhile are kept.
-void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
+// typed meanwhile are kept. True when any came.
+bool TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
+  bool typed = false;
   while (TooSmall() && !Ended()) {
     ShowEnlargeRequest();
-    ReadKeys(keys, kKeyWaitSliceMs);
+    typed = ReadKeys(keys, kKeyWaitSliceMs) || typed;
   }
   redraw_all_ = true;
+  return typed;
 }
 
 // Moves every key that has arrived into the buffer, waiting at most
@@ -590,6 +725,11 @@ void TerminalFrontend::Deliver(int status, wint_t value, KeyboardBuffer& keys) {
 
 void TerminalFrontend::OnResize() {
   ReadCellSize();
+  // The pane may have moved in its client's terminal.
+  if (through_tmux_) {
+    TmuxFacts moved = AskTmux(kTmuxTimeoutMs);
+    if (moved.answered) tmux_ = moved;
+  }
   redraw_all_ = true;
 }
 

@@ -10,12 +10,12 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
+
 namespace rastron::pc {
 namespace {
 
-// A VGA monitor's picture is 4 wide by 3 high, whatever the mode's pixels.
-constexpr int kMonitorWidth = 4;
-constexpr int kMonitorHeight = 3;
 // Base64 text per kitty graphics chunk.
 constexpr std::size_t kKittyChunk = 4096;
 // libchafa works on one thread: its pool of one thread per core costs half
@@ -42,6 +42,8 @@ struct ChafaCanvasCache {
   PictureArea area;
 };
 ChafaCanvasCache Canvas;
+// The kitty commands of one picture, before they are wrapped for tmux.
+std::string KittyCommands;
 
 // The base64 text of bytes, in Base64Text.
 std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
@@ -95,7 +97,8 @@ void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out)
 
 ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
   switch (kind) {
-    case GraphicsKind::Symbols256: return CHAFA_CANVAS_MODE_INDEXED_256;
+    // The cube and the greys, whose colours are the same in every terminal.
+    case GraphicsKind::Symbols256: return CHAFA_CANVAS_MODE_INDEXED_240;
     case GraphicsKind::Symbols16: return CHAFA_CANVAS_MODE_INDEXED_16;
     case GraphicsKind::Symbols8: return CHAFA_CANVAS_MODE_INDEXED_8;
     default: return CHAFA_CANVAS_MODE_TRUECOLOR;
@@ -127,11 +130,34 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
   out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
 }
 
+// The picture as packed RGB bytes, each colour replaced by the nearest of the
+// 256-colour palette's cube and greys: libchafa then has only colours it can
+// show exactly, and a picture of two colours stays two colours.
+void PackCubeRgb(const Image& image) {
+  std::uint32_t last = 0;
+  std::uint32_t shown = CubeColourRgb(NearestCubeColour(last));
+  auto* out = RgbPixels.data();
+  for (int i = 0; i < image.width * image.height; ++i) {
+    std::uint32_t rgb = image.pixels[static_cast<std::size_t>(i)];
+    if (rgb != last) {
+      last = rgb;
+      shown = CubeColourRgb(NearestCubeColour(rgb));
+    }
+    *out++ = static_cast<std::uint8_t>(shown >> 16);
+    *out++ = static_cast<std::uint8_t>(shown >> 8);
+    *out++ = static_cast<std::uint8_t>(shown);
+  }
+}
+
 // libchafa draws the picture; symbol rows are each placed at the area's
 // left edge, a pixel picture starts at its top-left corner.
 void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                      std::string& out) {
-  PackRgb(image, RgbPixels);
+  if (kind == GraphicsKind::Symbols256) {
+    PackCubeRgb(image);
+  } else {
+    PackRgb(image, RgbPixels);
+  }
   ChafaCanvas* canvas = CanvasFor(kind, area);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
   GString* printed = chafa_canvas_print(canvas, term_info);
@@ -170,6 +196,12 @@ ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area) {
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
   }
+  if (IsSymbols(kind) && kind != GraphicsKind::SymbolsTruecolor) {
+    // A cell's two colours are each the median of its pixels', one of the
+    // picture's own colours wherever the cell covers two, not a mixture that
+    // the palette shows as a third.
+    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  }
   return config;
 }
 
@@ -181,7 +213,8 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   if (facts.requested == "kitty") return GraphicsKind::Kitty;
   if (facts.requested == "sixel") return GraphicsKind::Sixel;
   if (facts.requested == "iterm2") return GraphicsKind::Iterm2;
-  if (facts.requested == "symbols" || facts.in_tmux) return symbols;
+  if (facts.requested == "symbols") return symbols;
+  if (facts.in_tmux) return facts.tmux_passthrough && facts.client_kitty ? GraphicsKind::Kitty : symbols;
   if (facts.kitty) return GraphicsKind::Kitty;
   if (facts.sixel) return GraphicsKind::Sixel;
   if (facts.iterm2) return GraphicsKind::Iterm2;
@@ -191,16 +224,16 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
 PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height) {
   PictureArea area{0, 0, columns, rows, std::max(cell_width, 1), std::max(cell_height, 1)};
   // Compare the terminal's shape with 4:3 in pixels.
-  long wide = static_cast<long>(columns) * area.cell_width * kMonitorHeight;
-  long high = static_cast<long>(rows) * area.cell_height * kMonitorWidth;
+  long wide = static_cast<long>(columns) * area.cell_width * kMonitorShapeHeight;
+  long high = static_cast<long>(rows) * area.cell_height * kMonitorShapeWidth;
   if (wide > high) {
     area.columns = static_cast<int>(
-        (static_cast<long>(rows) * area.cell_height * kMonitorWidth + area.cell_width * kMonitorHeight / 2) /
-        (area.cell_width * kMonitorHeight));
+        (static_cast<long>(rows) * area.cell_height * kMonitorShapeWidth + area.cell_width * kMonitorShapeHeight / 2) /
+        (area.cell_width * kMonitorShapeHeight));
   } else {
-    area.rows = static_cast<int>(
-        (static_cast<long>(columns) * area.cell_width * kMonitorHeight + area.cell_height * kMonitorWidth / 2) /
-        (area.cell_height * kMonitorWidth));
+    area.rows = static_cast<int>((static_cast<long>(columns) * area.cell_width * kMonitorShapeHeight +
+                                  area.cell_height * kMonitorShapeWidth / 2) /
+                                 (area.cell_height * kMonitorShapeWidth));
   }
   area.columns = std::clamp(area.columns, 1, std::max(columns, 1));
   area.rows = std::clamp(area.rows, 1, std::max(rows, 1));
@@ -220,6 +253,34 @@ void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& are
   } else {
     EncodeWithChafa(image, kind, area, term_info, out);
   }
+}
+
+void PassThroughTmux(std::string_view commands, std::string& out) {
+  // Each command ends with the string terminator; tmux takes one at a time.
+  while (!commands.empty()) {
+    std::size_t end = commands.find("\x1b\\");
+    std::size_t length = end == std::string_view::npos ? commands.size() : end + 2;
+    AppendPassedThrough(out, commands.substr(0, length));
+    commands.remove_prefix(length);
+  }
+}
+
+void EncodeKittyThroughTmux(const Image& image, const PictureArea& area, int pane_left, int pane_top,
+                            std::string& out) {
+  KittyCommands.clear();
+  EncodeKitty(image, area, KittyCommands);
+  // The client's cursor is saved and put on the area's first cell there
+  // before the picture, and put back after it.
+  std::array<char, 48> move{};
+  std::snprintf(move.data(), move.size(),
+                "\x1b"
+                "7\x1b[%d;%dH",
+                pane_top + area.row + 1, pane_left + area.column + 1);
+  AppendPassedThrough(out, move.data());
+  PassThroughTmux(KittyCommands, out);
+  AppendPassedThrough(out,
+                      "\x1b"
+                      "8");
 }
 
 void AppendKittyDelete(std::string& out) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 
 namespace rastron::pc {
@@ -15,8 +16,10 @@ namespace {
 
 // The terminal's modes as they were before the front-end opened.
 termios SavedModes{};
-// The descriptor they belong to, -1 when nothing is saved.
+// The descriptor they belong to, -1 when nothing is saved, and the one the
+// screen is written to.
 volatile sig_atomic_t SavedFd = -1;
+volatile sig_atomic_t OutputFd = -1;
 // The bytes that undo the screen set-up, and how many there are.
 std::array<char, 512> RestoreBytes{};
 volatile sig_atomic_t RestoreLength = 0;
@@ -29,15 +32,6 @@ constexpr std::array<int, 10> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, S
 std::array<struct sigaction, kEndingSignals.size()> PreviousActions{};
 struct sigaction PreviousContinue {};
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n <= 0) return;  // nothing more can be done for a terminal that is gone
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void OnEndingSignal(int signal_number) {
   RestoreTerminal();
   // The handler was reset to the default on entry: the signal now ends the
@@ -49,8 +43,18 @@ void OnContinue(int /*signal_number*/) { Continued = 1; }
 
 }  // namespace
 
-void SaveTerminalModes(int fd) {
-  if (tcgetattr(fd, &SavedModes) == 0) SavedFd = fd;
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more can be done for a terminal that is gone
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void SaveTerminalModes(int input, int output) {
+  OutputFd = output;
+  if (tcgetattr(input, &SavedModes) == 0) SavedFd = input;
 }
 
 void SetRestoreSequence(std::string_view bytes) {
@@ -81,7 +85,7 @@ void RemoveSignalHandlers() {
 
 void RestoreTerminal() {
   if (SavedFd < 0) return;
-  WriteAll(STDOUT_FILENO, RestoreBytes.data(), static_cast<std::size_t>(RestoreLength));
+  WriteAll(OutputFd, std::string_view(RestoreBytes.data(), static_cast<std::size_t>(RestoreLength)));
   tcsetattr(SavedFd, TCSANOW, &SavedModes);
 }
 

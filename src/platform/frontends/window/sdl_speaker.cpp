@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/window/quiet_stderr.h"
 
 namespace rastron::pc {
 namespace {
@@ -105,6 +106,8 @@ bool OpenSpeaker() {
   if (Device != 0) return true;
   if (!SoundWanted()) return false;
   QuietAlsa();
+  // The sound servers' clients print their failures themselves.
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;

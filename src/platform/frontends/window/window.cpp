@@ -13,6 +13,7 @@
 
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_renderer.h"
@@ -37,8 +38,8 @@ constexpr int kBusyRefreshMs = 16;
 // The largest rectangle of a VGA monitor's 4:3 shape inside a window of
 // width by height, centred.
 SDL_Rect MonitorArea(int width, int height) {
-  int area_width = std::min(width, height * 4 / 3);
-  int area_height = std::min(height, width * 3 / 4);
+  int area_width = std::min(width, height * kMonitorShapeWidth / kMonitorShapeHeight);
+  int area_height = std::min(height, width * kMonitorShapeHeight / kMonitorShapeWidth);
   return SDL_Rect{(width - area_width) / 2, (height - area_height) / 2, area_width, area_height};
 }
 
@@ -93,6 +94,10 @@ class WindowFrontend final : public EndingFrontend {
 Image Frame;
 
 bool WindowFrontend::Open(std::string& why) {
+  // What SDL's libraries print on the way (a Wayland client without
+  // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
+  // a failure is told through why.
+  QuietStandardError quiet;
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");

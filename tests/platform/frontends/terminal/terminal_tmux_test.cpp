@@ -17,7 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/terminal_colours.h"
 #include "platform/render.h"
+#include "support/binary_run.h"
 #include "support/gif_builder.h"
+#include "support/key_wait.h"
 #include "support/shell.h"
 #include "support/tmux_session.h"
 
@@ -26,6 +28,7 @@ namespace {
 
 using testing::HaveTmux;
 using testing::ShellOutput;
+using testing::WaitUntilWaitingForKey;
 
 // One cell as tmux reports it: the character and its colours, written as
 // "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
@@ -108,6 +111,10 @@ std::vector<PaneCell> ParseLine(std::string_view line, PaneCell& state) {
   }
   return cells;
 }
+
+// How tmux reports a PC text colour on a terminal of 256 colours: the
+// nearest of the palette's cube and greys.
+std::string Cube(int pc_colour) { return "i" + std::to_string(NearestCubeColour(TextColourRgb(pc_colour))); }
 
 // A tmux server of the test's own with one session.
 class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession {
@@ -217,7 +224,8 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
   };
   const Case kCases[] = {
       {"screen", ColourScheme::Eight},
-      {"tmux-256color", ColourScheme::Sixteen},
+      {"screen-16color", ColourScheme::Sixteen},
+      {"tmux-256color", ColourScheme::Cube256},
       {"xterm-direct", ColourScheme::Direct},
   };
   for (const Case& c : kCases) {
@@ -247,6 +255,9 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
           EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour) & 7));
           EXPECT_EQ(cell.bold, colour >= 8);
           EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
+        } else if (c.scheme == ColourScheme::Cube256) {
+          EXPECT_EQ(cell.foreground, Cube(colour));
+          EXPECT_EQ(cell.background, Cube(background));
         } else {
           EXPECT_EQ(cell.foreground, "i" + std::to_string(AnsiColour(colour)));
           EXPECT_EQ(cell.background, "i" + std::to_string(AnsiColour(background)));
@@ -264,7 +275,8 @@ TEST_F(TerminalTmuxTest, DecodesKeysIntoPcCodes) {
   Start(kProbe, "screen");
   ASSERT_TRUE(WaitFor("keys:"));
   SendKeys("a Enter Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The Escape taken alone, not as Alt with the keys that follow.
+  ASSERT_TRUE(WaitFor("97 13 27"));
   SendKeys("Up Down Home End PPage NPage IC DC F1 F12 M-x M-a BSpace Tab é C-a");
   const std::string expected = "97 13 27 0 72 0 80 0 71 0 79 0 73 0 81 0 82 0 83 0 59 0 134 0 45 0 30 8 9 130 1";
   ASSERT_TRUE(WaitFor(expected));
@@ -331,7 +343,7 @@ TEST_F(TerminalTmuxTest, ShowsAPictureInColourSymbolsThenTheTextAgain) {
     int column;
     const char* background;
   };
-  for (const Case& c : {Case{9, "i0"}, Case{12, "i16"}, Case{16, "i19"}, Case{40, "i130"}}) {
+  for (const Case& c : {Case{9, "i16"}, Case{12, "i16"}, Case{16, "i19"}, Case{40, "i130"}}) {
     SCOPED_TRACE(c.column);
     EXPECT_EQ(cells[static_cast<std::size_t>(c.column)].background, c.background);
   }
@@ -350,15 +362,45 @@ TEST_F(TerminalTmuxTest, AsksForALargerTerminalAndGoesOnWhenItIs) {
   EXPECT_TRUE(WaitFor("EXIT=0"));
 }
 
+TEST_F(TerminalTmuxTest, KeysTypedWhileTheRequestToEnlargeShowsActOnceTheScreenIsBack) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* keys;
+    const char* codes;
+  };
+  const Case kCases[] = {{"a", "97"}, {"End", "0 79"}, {"x Home y", "120 0 71 121"}};
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(kProbe, "screen");
+    ASSERT_TRUE(WaitFor("keys:"));
+    Tmux("resize-window -t t -x 70 -y 20");
+    ASSERT_TRUE(WaitFor("Please enlarge the terminal"));
+    SendKeys(c.keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Tmux("resize-window -t t -x 80 -y 24");
+    // No further key: the codes show as soon as the screen is back.
+    EXPECT_TRUE(WaitFor(c.codes));
+    SendKeys("q");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
   REQUIRE_TMUX();
   std::ofstream(directory_ / "A.GIF") << "GIF87a";
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "screen");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   SendKeys("Escape");
   ASSERT_TRUE(WaitFor("EXIT=0"));
   EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
 }
+
+// Whether this process may make a mount namespace of its own (as root).
+bool CanUnshareMounts() { return std::system("unshare -m true >/dev/null 2>&1") == 0; }
 
 TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
   REQUIRE_TMUX();
@@ -367,24 +409,79 @@ TEST_F(TerminalTmuxTest, EachRefusalSaysWhyAndLeavesNothingBehind) {
     const char* term;
     const char* redirect;  // put after it
     const char* why;
+    bool without_locales;  // no locale installed at all
   };
   const Case kCases[] = {
-      {"LC_ALL=C", "screen", "", "needs a UTF-8 locale"},
-      {"", "dumb", "", "(TERM=dumb) cannot place the cursor"},
-      {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here"},
-      {"", "screen", "</dev/null", "needs a terminal on standard input and output"},
+      {"", "screen", "", "needs a UTF-8 locale, and none is installed (install C.UTF-8", true},
+      {"", "dumb", "", "(TERM=dumb) cannot place the cursor", false},
+      {"", "no-such-terminal", "", "TERM=no-such-terminal is not known here", false},
+      // Control characters in TERM reach the terminal as question marks.
+      {"", "'x\x1b]0;PWNED\ay'", "", "TERM=x?]0;PWNED?y is not known here", false},
+      // Without a controlling terminal, and neither standard stream one.
+      {"setsid -w env", "screen", "</dev/null >/dev/null", "needs a terminal: none is on standard input or output",
+       false},
   };
   const std::string first_socket = socket_;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
+    if (c.without_locales && !CanUnshareMounts()) continue;
     socket_ = first_socket + "-" + std::to_string(&c - kCases);
-    Start(std::string(c.settings) + " RASTRON_FRONTEND=terminal " + RASTRON_BINARY + " " + c.redirect, c.term, 120, 40);
+    // What the program writes to the terminal is recorded by script, a
+    // terminal of its own between the program and tmux's.
+    std::string program = std::string(c.settings) + " RASTRON_FRONTEND=terminal " + RASTRON_BINARY + " " + c.redirect;
+    if (c.without_locales) {
+      program = "unshare -m sh -c \"mount -t tmpfs none /usr/lib/locale && " + program + "\"";
+    }
+    std::filesystem::remove(directory_ / "typescript");
+    Start("script -qfec '" + program + "' typescript", c.term, 120, 40);
     ASSERT_TRUE(WaitFor("EXIT=1"));
     std::string screen = Screen();
     EXPECT_NE(screen.find(c.why), std::string::npos) << screen;
     // Under the sanitizers, a leak or other fault would be reported here.
     EXPECT_EQ(screen.find("Sanitizer"), std::string::npos) << screen;
     EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    EXPECT_EQ(Tmux("display -p -t t '#{pane_title}'").find("PWNED"), std::string::npos);
+    // Between script's first and last lines: the message alone, no query
+    // and no control sequence before it.
+    std::string recorded = testing::Slurp(directory_ / "typescript");
+    std::size_t first_end = recorded.find('\n');
+    std::size_t last_start = recorded.rfind("\nScript done");
+    ASSERT_NE(first_end, std::string::npos) << recorded;
+    ASSERT_NE(last_start, std::string::npos) << recorded;
+    std::string written = recorded.substr(first_end + 1, last_start - first_end);
+    EXPECT_EQ(written.rfind("rastron: ", 0), 0u) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TerminalTmuxTest, WithoutAUtf8LocaleNamedTheCLibrarysOwnServes) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* name;
+    const char* settings;  // put before the program
+  };
+  const Case kCases[] = {
+      {"a UTF-8 locale named but not installed", "LANG=xx_YY.UTF-8"},
+      {"LANG=C", "LANG=C"},
+      {"LC_ALL=C over a UTF-8 LANG", "LC_ALL=C"},
+      {"no locale named at all", "env -u LANG -u LC_ALL -u LC_CTYPE"},
+  };
+  // The probe's first row: codes 0 to 15, drawn with their Unicode characters.
+  std::string first_row;
+  for (int code = 0; code < 16; ++code) AppendUtf8(first_row, kCp437ToUnicode[static_cast<std::size_t>(code)]);
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    Start(std::string(c.settings) + " " + kProbe, "screen");
+    ASSERT_TRUE(WaitFor("keys:"));
+    EXPECT_EQ(Screen().rfind(first_row, 0), 0u) << Screen();
+    // A character beyond ASCII is read whole.
+    SendKeys("é");
+    EXPECT_TRUE(WaitFor("130"));
+    SendKeys("q");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
     Tmux("kill-server");
   }
 }
@@ -449,19 +546,19 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   ASSERT_TRUE(WaitFor("Current Directory is"));
   // The highlight: yellow on magenta, the other names blue on light grey.
   auto name_cell = [&](int column) { return Cells(2)[static_cast<std::size_t>(column)]; };
-  EXPECT_EQ(name_cell(2).foreground, "i" + std::to_string(AnsiColour(14)));
-  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(5)));
+  EXPECT_EQ(name_cell(2).foreground, Cube(14));
+  EXPECT_EQ(name_cell(2).background, Cube(5));
   SendKeys("Right Right Right");
   ASSERT_TRUE(WaitFor("SUNSET.GIF"));
-  for (int i = 0; i < 40 && name_cell(50).background != "i" + std::to_string(AnsiColour(5)); ++i) {
+  for (int i = 0; i < 40 && name_cell(50).background != Cube(5); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(name_cell(50).background, "i" + std::to_string(AnsiColour(5)));
-  EXPECT_EQ(name_cell(2).background, "i" + std::to_string(AnsiColour(7)));
+  EXPECT_EQ(name_cell(50).background, Cube(5));
+  EXPECT_EQ(name_cell(2).background, Cube(7));
 
   SendKeys("Enter");
   ASSERT_TRUE(WaitFor("Image Size is 320 x 200 in 256 colors"));
-  EXPECT_EQ(Cells(3)[20].foreground, "i" + std::to_string(AnsiColour(14)));
+  EXPECT_EQ(Cells(3)[20].foreground, Cube(14));
 
   // The picture, in colour symbols; then grey, then the file's colours again.
   SendKeys("Space");
@@ -503,10 +600,11 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   SendKeys("Space");
   ASSERT_TRUE(WaitFor("Pen Order >>>"));
   EXPECT_NE(Screen().find("Plotting...Black...Blue...Green...Cyan...Red...Violet...Yellow..."), std::string::npos);
-  EXPECT_EQ(Cells(12)[30].background, "i" + std::to_string(AnsiColour(4)));
+  EXPECT_EQ(Cells(12)[30].background, Cube(4));
   EXPECT_TRUE(std::filesystem::exists(directory_ / "SUNSET.RX1"));
   SendKeys("Space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntilGone("Pen Order >>>"));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   SendKeys("Escape");
   ASSERT_TRUE(WaitFor("Current Directory is"));
   SendKeys("Escape");
@@ -518,6 +616,84 @@ void WriteTinyGif(const std::filesystem::path& path) {
   const unsigned char bytes[] = {'G', 'I',  'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
                                  255, 0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Where standard output (or standard input too) is redirected, the program
+// left to choose still shows its screen on the terminal and reads its keys
+// there, and nothing of the screen goes into the redirection.
+TEST_F(TerminalTmuxTest, RedirectedStreamsLeaveTheScreenOnTheTerminal) {
+  REQUIRE_TMUX();
+  WriteTinyGif(directory_ / "A.GIF");
+  struct Case {
+    const char* name;
+    const char* before;  // around the program in a shell of its own
+    const char* after;
+    const char* beyond;  // after that shell
+  };
+  const Case kCases[] = {
+      {"standard output into a pipe", "", "", " | cat > redirected"},
+      {"standard output into a file", "", " > redirected", ""},
+      {"nothing on standard input, standard output into a pipe", "", " < /dev/null", " | cat > redirected"},
+      {"keys from a pipe", "printf '' | ", "", ""},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    std::filesystem::remove(directory_ / "status");
+    std::filesystem::remove(directory_ / "redirected");
+    Start(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u RASTRON_FRONTEND sh -c \"") + c.before + RASTRON_BINARY +
+              c.after + "; echo \\$? > status\"" + c.beyond,
+          "tmux-256color");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    SendKeys("Enter");
+    ASSERT_TRUE(WaitFor("Image Size is   1 x   1"));
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("Current Directory is"));
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitFor("EXIT="));
+    std::string status;
+    std::ifstream(directory_ / "status") >> status;
+    EXPECT_EQ(status, "0");
+    EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+    EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}'"), "01\n");
+    if (c.after[0] != '\0' || c.beyond[0] != '\0') {
+      EXPECT_EQ(testing::Slurp(directory_ / "redirected"), "");
+    }
+    Tmux("kill-server");
+  }
+}
+
+// --frontend and --graphics win over the settings they stand for.
+TEST_F(TerminalTmuxTest, TheFrontendAndGraphicsOptionsWinOverTheirSettings) {
+  REQUIRE_TMUX();
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  Start(std::string("RASTRON_FRONTEND=headless ") + RASTRON_BINARY + " --frontend terminal", "tmux-256color");
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
+  Tmux("kill-server");
+
+  // In tmux, kitty graphics would show nothing; the symbols show the picture.
+  socket_ += "-graphics";
+  Start(std::string("RASTRON_FRONTEND=window RASTRON_GRAPHICS=kitty ") + RASTRON_BINARY +
+            " --frontend=terminal --graphics symbols SUNSET.GIF",
+        "tmux-256color");
+  ASSERT_TRUE(WaitFor("Image Size is 320 x 200"));
+  SendKeys("Space");
+  std::vector<std::string> colours;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    colours = ColoursOf(Cells(12));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    if (colours.size() > 4) break;
+  }
+  EXPECT_GT(colours.size(), 4u) << Screen();
+  SendKeys("Escape");
+  SendKeys("Escape");
+  ASSERT_TRUE(WaitFor("EXIT=0"));
 }
 
 TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs) {
@@ -538,7 +714,7 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
   for (const char* name : kNames) WriteTinyGif(directory_ / name);
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "tmux-256color", 100, 30);
   ASSERT_TRUE(WaitFor("Current Directory is"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   std::string screen = Screen();
   // The escape character shows as its code page 437 arrow, the other
   // control bytes as their symbols, bad bytes as question marks.
@@ -559,9 +735,7 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
     for (int column = kLeft; column < kLeft + 80; ++column) {
       SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
       const std::string& background = cells[static_cast<std::size_t>(column)].background;
-      EXPECT_TRUE(background == "i" + std::to_string(AnsiColour(7)) ||
-                  background == "i" + std::to_string(AnsiColour(5)))
-          << background;
+      EXPECT_TRUE(background == Cube(7) || background == Cube(5)) << background;
     }
   }
   EXPECT_EQ(Tmux("display -p -t t '#{alternate_on}#{cursor_flag}#{history_size}'"), "100\n");
@@ -712,10 +886,10 @@ TEST_F(TerminalTmuxTest, TheListAfterAPictureInALargeTerminalIsClean) {
     StartRastron("tmux-256color", c.columns, c.rows);
     ASSERT_TRUE(WaitFor("Current Directory is"));
     ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
     SendKeys("Escape");
     ASSERT_TRUE(WaitFor("Current Directory is"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
     // The PC's screen in the middle, nothing of the picture around it, and
     // no row scrolled away.
     const int top = (c.rows - 25) / 2;
@@ -744,10 +918,8 @@ TEST_F(TerminalTmuxTest, TheRequestToEnlargeIsFoldedOnACleanTerminal) {
   // The terminal shrinks under the picture; the list that comes next cannot
   // be shown, and the request stands alone, in the middle, whole.
   Tmux("resize-window -t t -x 10 -y 5");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   SendKeys("Escape");
-  ASSERT_TRUE(WaitFor("Enlarge to"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor("is 10x5)."));
   EXPECT_EQ(Screen(), "\nEnlarge to\n80x24 (it\nis 10x5).\n\n");
   Tmux("resize-window -t t -x 80 -y 24");
   ASSERT_TRUE(WaitFor("Current Directory is"));

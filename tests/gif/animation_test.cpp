@@ -1,0 +1,430 @@
+// The frames of animated pictures as the screen shows them, each against
+// the frame Pillow composes from the same file.
+#include "gif/animation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gif/decode_run.h"
+#include "gif/fit_reduction.h"
+#include "screen/display.h"
+#include "shell/main_loop.h"
+#include "support/binary_run.h"
+#include "support/program_test.h"
+
+namespace rastron::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The animations and Pillow's frames of them, made for each test that asks
+// in a directory of its own.
+fs::path Animations;
+
+fs::path AnimationDirectory() {
+  if (!fs::exists(Animations / "global_only.gif")) {
+    std::string command = "/usr/bin/python3 " RASTRON_SOURCE_DIR "/tests/gif/make_animations.py " + Animations.string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  return Animations;
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Pillow's composed frames: red, green, blue, alpha for each pixel.
+struct PillowFrames {
+  int width = 0;
+  int height = 0;
+  std::vector<int> durations;
+  std::vector<std::vector<std::uint8_t>> rgba;
+};
+
+PillowFrames ReadPillowFrames(const std::string& name) {
+  std::ifstream in(AnimationDirectory() / (name + ".frames"), std::ios::binary);
+  PillowFrames frames;
+  int count = 0;
+  in >> frames.width >> frames.height >> count;
+  in.get();
+  for (int k = 0; k < count; ++k) {
+    int duration = 0;
+    in >> duration;
+    in.get();
+    frames.durations.push_back(duration);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frames.width * frames.height * 4));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    frames.rgba.push_back(bytes);
+  }
+  return frames;
+}
+
+// The colour the screen shows at (x, y), on the 6-bit scale.
+RgbTriple ShownAt(const pc::Display& display, int x, int y) {
+  std::size_t index = display.video_memory[static_cast<std::size_t>(y * pc::kMcgaWidth + x)];
+  const auto& reg = display.colour_registers;
+  return {reg[index * 3], reg[index * 3 + 1], reg[index * 3 + 2]};
+}
+
+RgbTriple SixBits(const std::vector<std::uint8_t>& rgba, std::size_t at) {
+  return {static_cast<std::uint8_t>(rgba[at] >> 2), static_cast<std::uint8_t>(rgba[at + 1] >> 2),
+          static_cast<std::uint8_t>(rgba[at + 2] >> 2)};
+}
+
+int Distance(RgbTriple a, RgbTriple b) {
+  int r = a.red - b.red, g = a.green - b.green, b2 = a.blue - b.blue;
+  return r * r + g * g + b2 * b2;
+}
+
+// How far the nearest colour the registers hold is from want.
+int NearestDistance(const pc::Display& display, RgbTriple want) {
+  int best = 1 << 30;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const auto& reg = display.colour_registers;
+    best = std::min(best, Distance({reg[i * 3], reg[i * 3 + 1], reg[i * 3 + 2]}, want));
+  }
+  return best;
+}
+
+// The pixels of Pillow's frame k that the screen shows otherwise: every
+// opaque one must be exact when the frame has at most 256 colours, and else
+// the nearest colour the registers hold. Transparent ones (Pillow's restore
+// to background) show the background colour.
+int WrongPixels(const pc::Display& display, const PillowFrames& frames, int k, RgbTriple background, bool nearest) {
+  const std::vector<std::uint8_t>& rgba = frames.rgba[static_cast<std::size_t>(k)];
+  int wrong = 0;
+  for (int y = 0; y < frames.height; ++y) {
+    for (int x = 0; x < frames.width; ++x) {
+      std::size_t at = static_cast<std::size_t>((y * frames.width + x) * 4);
+      RgbTriple want = rgba[at + 3] == 255 ? SixBits(rgba, at) : background;
+      RgbTriple got = ShownAt(display, x, y);
+      int allowed = nearest ? NearestDistance(display, want) : 0;
+      if (Distance(got, want) > allowed && wrong++ < 3) {
+        ADD_FAILURE() << "frame " << k << " pixel (" << x << ", " << y << "): " << int(got.red) << "," << int(got.green)
+                      << "," << int(got.blue) << " not " << int(want.red) << "," << int(want.green) << ","
+                      << int(want.blue);
+      }
+    }
+  }
+  return wrong;
+}
+
+std::size_t ColoursIn(const PillowFrames& frames, int k) {
+  std::set<int> colours;
+  const std::vector<std::uint8_t>& rgba = frames.rgba[static_cast<std::size_t>(k)];
+  for (std::size_t at = 0; at < rgba.size(); at += 4) {
+    RgbTriple c = SixBits(rgba, at);
+    colours.insert(c.red << 12 | c.green << 6 | c.blue);
+  }
+  return colours.size();
+}
+
+// Reads kPictureFile and puts its first frame on the screen, the file left
+// open for the frames that follow.
+int ReadAndCompose() {
+  pc::RegisterEgaVgaDriver();
+  FileName = kPictureFile;
+  if (!OpenGifFile() || !ReadGifHeader()) return 1;
+  ReadColorTable();
+  if (ReadImageDescriptor() != ImageVerdict::Readable) return kRefused;
+  DecodeImage();
+  return 0;
+}
+
+class AnimationTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    Animations = directory_ / "animations";
+    AnimateFrames = true;
+  }
+  void TearDown() override {
+    AnimateFrames = false;
+    WantedFrame = -1;
+    FitLargePictures = false;
+    ProgramTest::TearDown();
+  }
+  void UseAnimation(const std::string& name) {
+    WriteFile(kPictureFile, FileBytes(AnimationDirectory() / (name + ".gif")));
+  }
+};
+
+// The background colour of the logical screen, as the file gives it.
+RgbTriple BackgroundOf(const std::string& name) {
+  std::vector<std::uint8_t> bytes = FileBytes(AnimationDirectory() / (name + ".gif"));
+  std::size_t at = 13 + 3 * static_cast<std::size_t>(bytes[11]);
+  return {static_cast<std::uint8_t>(bytes[at] >> 2), static_cast<std::uint8_t>(bytes[at + 1] >> 2),
+          static_cast<std::uint8_t>(bytes[at + 2] >> 2)};
+}
+
+TEST_F(AnimationTest, EveryFrameShowsPillowsComposedFrame) {
+  const std::vector<std::string> cases{
+      "global_only", "local_tables",       "partial_leave",  "partial_background",  "partial_previous",
+      "interlaced",  "other_colours_over", "pillow_encoded", "imagemagick_encoded", "over_256_colours",
+  };
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name);
+    if (!fs::exists(AnimationDirectory() / (name + ".gif"))) {
+      ADD_FAILURE() << "no " << name << ".gif was made";
+      continue;
+    }
+    PillowFrames frames = ReadPillowFrames(name);
+    ASSERT_GT(frames.rgba.size(), 1u);
+    UseAnimation(name);
+    const RgbTriple background = BackgroundOf(name);
+    ASSERT_EQ(RunBody([&] {
+                if (int status = ReadAndCompose(); status != 0) return status;
+                EXPECT_TRUE(ComposedPicture);
+                EXPECT_EQ(FrameCount, static_cast<int>(frames.rgba.size()));
+                for (int k = 0; k < FrameCount; ++k) {
+                  if (k > 0) EXPECT_TRUE(ShowNextFrame());
+                  // Delays of 0 and 1 hundredths play as 10.
+                  int duration = frames.durations[static_cast<std::size_t>(k)];
+                  EXPECT_EQ(FrameDelayMs(), duration <= 10 ? 100 : duration) << "frame " << k;
+                  bool nearest = ColoursIn(frames, k) > 256;
+                  EXPECT_EQ(WrongPixels(pc::CurrentDisplay(), frames, k, background, nearest), 0) << "frame " << k;
+                }
+                return 0;
+              }),
+              0);
+  }
+}
+
+}  // namespace
+}  // namespace rastron::testing
+
+namespace rastron::testing {
+namespace {
+
+// The headless front-end that keeps the colours of every frame shown while
+// a picture plays, and types keys when a chosen frame comes.
+class FrameRecorder : public pc::HeadlessFrontend {
+ public:
+  void AwaitKey(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
+    if (frames_.empty() || !pc::SameDisplay(display, last_)) {
+      last_ = display;
+      frames_.push_back(Colours(display));
+      if (auto it = keys_at_frame_.find(static_cast<int>(frames_.size()) - 1); it != keys_at_frame_.end()) {
+        TypeAhead(it->second);
+      }
+    }
+    HeadlessFrontend::AwaitKey(display, keys, wait_ms);
+  }
+
+  // Types codes as soon as frame number `frame` (0 the first shown) is on the screen.
+  void KeysAtFrame(int frame, std::string codes) { keys_at_frame_[frame] = std::move(codes); }
+
+  // The colours of the screen's every pixel.
+  static std::vector<RgbTriple> Colours(const pc::Display& display) {
+    std::vector<RgbTriple> colours;
+    for (int y = 0; y < pc::kMcgaHeight; ++y) {
+      for (int x = 0; x < pc::kMcgaWidth; ++x) colours.push_back(ShownAt(display, x, y));
+    }
+    return colours;
+  }
+
+  std::vector<std::vector<RgbTriple>> frames_;
+
+ private:
+  pc::Display last_;
+  std::map<int, std::string> keys_at_frame_;
+};
+
+// The colours of Pillow's frame k where the picture lies.
+bool SameAsPillow(const std::vector<RgbTriple>& shown, const PillowFrames& frames, int k) {
+  const std::vector<std::uint8_t>& rgba = frames.rgba[static_cast<std::size_t>(k)];
+  for (int y = 0; y < frames.height; ++y) {
+    for (int x = 0; x < frames.width; ++x) {
+      if (shown[static_cast<std::size_t>(y * pc::kMcgaWidth + x)] !=
+          SixBits(rgba, static_cast<std::size_t>((y * frames.width + x) * 4)))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool AllGrey(const std::vector<RgbTriple>& shown) {
+  return std::ranges::all_of(shown, [](RgbTriple c) { return c.red == c.green && c.green == c.blue; });
+}
+
+// Chooses the only file and leaves the information screen: the picture
+// plays. The keys while it plays are typed at chosen frames; once the
+// picture is left, the file list waits for a key that does not come.
+const std::string kOpenAndPlay = "\r\r";
+const std::string kEsc(1, kEscape);
+
+class PlayKeysTest : public AnimationTest {
+ protected:
+  void Play(FrameRecorder& recorder, const std::string& name) {
+    UseAnimation(name);
+    recorder.Script(kOpenAndPlay);
+    RunBodyOn(recorder, RastronMain);
+    EXPECT_TRUE(recorder.InputEnded()) << "the picture was not left";
+  }
+};
+
+TEST_F(PlayKeysTest, SpacePausesAndResumesThePlay) {
+  PillowFrames frames = ReadPillowFrames("global_only");
+  FrameRecorder recorder;
+  // Space pauses on the first frame, G greys it while paused, Space plays on.
+  recorder.KeysAtFrame(0, " G ");
+  recorder.KeysAtFrame(2, kEsc);
+  Play(recorder, "global_only");
+  ASSERT_EQ(recorder.frames_.size(), 3u);
+  EXPECT_TRUE(SameAsPillow(recorder.frames_[0], frames, 0));
+  // The pause held the first frame: what follows is the first, greyed, then
+  // the second, grey too.
+  EXPECT_TRUE(AllGrey(recorder.frames_[1]));
+  EXPECT_FALSE(SameAsPillow(recorder.frames_[1], frames, 1));
+  EXPECT_TRUE(AllGrey(recorder.frames_[2]));
+}
+
+TEST_F(PlayKeysTest, PaletteKeysActWhileThePlayGoesOn) {
+  struct Case {
+    std::string name;
+    bool stays_grey;  // the frames after bring no colours of their own
+  };
+  for (const Case& c : {Case{"global_only", true}, Case{"local_tables", false}}) {
+    SCOPED_TRACE(c.name);
+    PillowFrames frames = ReadPillowFrames(c.name);
+    FrameRecorder recorder;
+    recorder.KeysAtFrame(0, "G");
+    recorder.KeysAtFrame(3, kEsc);
+    Play(recorder, c.name);
+    ASSERT_EQ(recorder.frames_.size(), 4u);
+    EXPECT_TRUE(AllGrey(recorder.frames_[1]));
+    // The grey first frame, then the second: grey too, or in its own colours.
+    EXPECT_EQ(AllGrey(recorder.frames_[2]), c.stays_grey);
+    if (!c.stays_grey) EXPECT_TRUE(SameAsPillow(recorder.frames_[2], frames, 1));
+  }
+}
+
+TEST_F(PlayKeysTest, EditorZoomEightColoursAndPlotStopOnTheFrameShown) {
+  // Each key, and the keys that leave what it opens.
+  const std::vector<std::string> cases{"Z" + kEsc, "EE", "8", "D\r\r" + kEsc};
+  PillowFrames frames = ReadPillowFrames("partial_previous");
+  for (const std::string& keys : cases) {
+    SCOPED_TRACE(keys);
+    FrameRecorder recorder;
+    recorder.KeysAtFrame(2, keys + kEsc);
+    Play(recorder, "partial_previous");
+    // No frame came after the third, and the screen copy the key worked on
+    // holds it in the file's colours.
+    EXPECT_EQ(recorder.frames_.size(), 3u);
+    EXPECT_TRUE(SameAsPillow(recorder.frames_[2], frames, 2));
+    std::vector<RgbTriple> saved;
+    for (int y = 0; y < pc::kMcgaHeight; ++y) {
+      for (int x = 0; x < pc::kMcgaWidth; ++x) saved.push_back(FilePalette[GetSavedPixel(x, y)]);
+    }
+    EXPECT_TRUE(SameAsPillow(saved, frames, 2));
+  }
+}
+
+TEST_F(PlayKeysTest, ThePlayRunsItsLoopCountAndEndsOnItsLastFrame) {
+  struct Case {
+    std::string name;
+    std::size_t frames_shown;  // 0: it plays on until Escape
+  };
+  // A loop count of 1 plays the frames twice; without one they play for ever.
+  for (const Case& c : {Case{"loop_once_more", 4}, Case{"no_loop_count", 0}}) {
+    SCOPED_TRACE(c.name);
+    PillowFrames frames = ReadPillowFrames(c.name);
+    FrameRecorder recorder;
+    if (c.frames_shown == 0) recorder.KeysAtFrame(20, kEsc);
+    Play(recorder, c.name);
+    ASSERT_EQ(recorder.frames_.size(), c.frames_shown == 0 ? 21u : c.frames_shown);
+    const int count = static_cast<int>(frames.rgba.size());
+    for (std::size_t k = 0; k < recorder.frames_.size(); ++k) {
+      EXPECT_TRUE(SameAsPillow(recorder.frames_[k], frames, static_cast<int>(k) % count)) << "frame " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rastron::testing
+
+namespace rastron::testing {
+namespace {
+
+class ChosenFrameTest : public AnimationTest {
+ protected:
+  void SetUp() override {
+    AnimationTest::SetUp();
+    AnimateFrames = false;
+  }
+};
+
+TEST_F(ChosenFrameTest, TheFrameAskedForIsThePicture) {
+  PillowFrames frames = ReadPillowFrames("partial_previous");
+  UseAnimation("partial_previous");
+  for (int k = 0; k < static_cast<int>(frames.rgba.size()); ++k) {
+    SCOPED_TRACE(k);
+    WantedFrame = k;
+    ASSERT_EQ(RunBody(ReadAndDecode), 0);
+    EXPECT_FALSE(PicturePlays());
+    EXPECT_TRUE(SameAsPillow(FrameRecorder::Colours(pc::CurrentDisplay()), frames, k));
+  }
+}
+
+TEST_F(ChosenFrameTest, WithoutFramesAskedForTheFirstImageIsShownAsItStands) {
+  PillowFrames frames = ReadPillowFrames("partial_previous");
+  UseAnimation("partial_previous");
+  ASSERT_EQ(RunBody(ReadAndDecode), 0);
+  EXPECT_FALSE(ComposedPicture);
+  EXPECT_EQ(ColorCount, 16);
+  EXPECT_TRUE(SameAsPillow(FrameRecorder::Colours(pc::CurrentDisplay()), frames, 0));
+}
+
+TEST_F(ChosenFrameTest, AFrameTheFileHasNotIsRefused) {
+  struct Case {
+    std::string name;
+    int frame;
+  };
+  for (const Case& c : {Case{"partial_previous", 4}, Case{"partial_previous_frame2", 1}}) {
+    SCOPED_TRACE(c.name);
+    WriteFile(kPictureFile, FileBytes(AnimationDirectory() / (c.name + ".gif")));
+    WantedFrame = c.frame;
+    EXPECT_EQ(RunBody(ReadAndDecode), kRefused);
+    EXPECT_EQ(RefusalMessage(ImageVerdict::NoSuchFrame), "No Such Frame in GIF File");
+  }
+}
+
+// The plot files in directory, by extension, and the pen order printed.
+std::map<std::string, std::string> PlotOf(const fs::path& directory, const std::string& picture,
+                                          const std::string& options) {
+  std::string command = "cd '" + directory.string() +
+                        "' && env -u DISPLAY -u WAYLAND_DISPLAY " RASTRON_BINARY " --plot " + picture + " " + options +
+                        " > pens.txt 2> errors.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command << ": " << Slurp(directory / "errors.txt");
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::string extension = entry.path().extension().string();
+    if (extension.starts_with(".RX") || entry.path().filename() == "pens.txt") files[extension] = Slurp(entry.path());
+  }
+  return files;
+}
+
+TEST_F(ChosenFrameTest, APlotOfAFrameIsThePlotOfThatFrameAsAStillPicture) {
+  fs::create_directories(directory_ / "frame");
+  fs::create_directories(directory_ / "still");
+  fs::copy_file(AnimationDirectory() / "partial_previous.gif", directory_ / "frame" / "ANIM.GIF");
+  fs::copy_file(AnimationDirectory() / "partial_previous_frame2.gif", directory_ / "still" / "ANIM.GIF");
+  auto of_frame = PlotOf(directory_ / "frame", "ANIM.GIF", "--frame 2 --pens 4");
+  auto of_still = PlotOf(directory_ / "still", "ANIM.GIF", "--pens 4");
+  EXPECT_GE(of_frame.size(), 2u);
+  EXPECT_EQ(of_frame, of_still);
+  EXPECT_NE(PlotOf(directory_ / "frame", "ANIM.GIF", "--frame 1 --pens 4"), of_still);
+}
+
+}  // namespace
+}  // namespace rastron::testing
