@@ -21,6 +21,7 @@
 #include "platform/render.h"
 #include "support/binary_run.h"
 #include "support/gif_builder.h"
+#include "support/key_wait.h"
 #include "support/png_picture.h"
 #include "support/shell.h"
 #include "support/tmux_session.h"
@@ -30,6 +31,7 @@ namespace {
 
 using testing::HaveTmux;
 using testing::ShellOutput;
+using testing::WaitUntilWaitingForKey;
 
 // One cell as tmux reports it: the character and its colours, written as
 // "iN" for colour number N, "rgb:RRGGBB" for an exact colour, "" for the
@@ -281,7 +283,8 @@ TEST_F(TerminalTmuxTest, DecodesKeysIntoPcCodes) {
   Start(kProbe, "screen");
   ASSERT_TRUE(WaitFor("keys:"));
   SendKeys("a Enter Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The Escape taken alone, not as Alt with the keys that follow.
+  ASSERT_TRUE(WaitFor("97 13 27"));
   SendKeys("Up Down Home End PPage NPage IC DC F1 F12 M-x M-a BSpace Tab é C-a");
   const std::string expected = "97 13 27 0 72 0 80 0 71 0 79 0 73 0 81 0 82 0 83 0 59 0 134 0 45 0 30 8 9 130 1";
   ASSERT_TRUE(WaitFor(expected));
@@ -517,7 +520,8 @@ TEST_F(TerminalTmuxTest, RastronRunsAndEndsCleanly) {
   REQUIRE_TMUX();
   std::ofstream(directory_ / "A.GIF") << "GIF87a";
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "screen");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitFor("Current Directory is"));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   SendKeys("Escape");
   ASSERT_TRUE(WaitFor("EXIT=0"));
   EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
@@ -727,7 +731,8 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   EXPECT_EQ(Cells(12)[30].background, Cube(4));
   EXPECT_TRUE(std::filesystem::exists(directory_ / "SUNSET.RX1"));
   SendKeys("Space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntilGone("Pen Order >>>"));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   SendKeys("Escape");
   ASSERT_TRUE(WaitFor("Current Directory is"));
   SendKeys("Escape");
@@ -837,7 +842,7 @@ TEST_F(TerminalTmuxTest, NamesWithControlBytesAndBadUtf8AreShownAsHarmlessGlyphs
   for (const char* name : kNames) WriteTinyGif(directory_ / name);
   Start(std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY, "tmux-256color", 100, 30);
   ASSERT_TRUE(WaitFor("Current Directory is"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
   std::string screen = Screen();
   // The escape character shows as its code page 437 arrow, the other
   // control bytes as their symbols, bad bytes as question marks.
@@ -1009,10 +1014,10 @@ TEST_F(TerminalTmuxTest, TheListAfterAPictureInALargeTerminalIsClean) {
     StartRastron("tmux-256color", c.columns, c.rows);
     ASSERT_TRUE(WaitFor("Current Directory is"));
     ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
     SendKeys("Escape");
     ASSERT_TRUE(WaitFor("Current Directory is"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntilWaitingForKey(ProgramPid()));
     // The PC's screen in the middle, nothing of the picture around it, and
     // no row scrolled away.
     const int top = (c.rows - 25) / 2;
@@ -1041,10 +1046,8 @@ TEST_F(TerminalTmuxTest, TheRequestToEnlargeIsFoldedOnACleanTerminal) {
   // The terminal shrinks under the picture; the list that comes next cannot
   // be shown, and the request stands alone, in the middle, whole.
   Tmux("resize-window -t t -x 10 -y 5");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   SendKeys("Escape");
-  ASSERT_TRUE(WaitFor("Enlarge to"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor("is 10x5)."));
   EXPECT_EQ(Screen(), "\nEnlarge to\n80x24 (it\nis 10x5).\n\n");
   Tmux("resize-window -t t -x 80 -y 24");
   ASSERT_TRUE(WaitFor("Current Directory is"));

@@ -120,7 +120,8 @@ void TakeWindowShot() {
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return;
+    tools_missing_ = !OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import");
+    if (tools_missing_) return;
     std::array<int, 2> pipe_ends{};
     if (pipe(pipe_ends.data()) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -163,7 +164,9 @@ class WindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
+    if (tools_missing_) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
+    // The tools are there: a server that does not start is a fault here.
+    ASSERT_FALSE(display_.empty()) << "Xvfb is installed but did not start";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -190,6 +193,7 @@ class WindowTest : public ::testing::Test {
     return RunOpenedProgram(*frontend, body);
   }
 
+  static inline bool tools_missing_ = false;
   static inline pid_t server_ = 0;
   static inline std::string display_;
   fs::path directory_;
