@@ -118,6 +118,11 @@ struct ProgramExit {
 
 // Keeps reason as why the last file operation failed, for FileFailureReason.
 void NoteFileFailure(std::string_view reason);
+// Writes bytes as the whole of a new file under name in the directory in,
+// made as text files are (the earlier file whole until it is replaced, its
+// mode and owner kept); false, with the reason kept, when it cannot be, and
+// the program goes on.
+bool WriteWholeFile(std::string_view name, std::span<const std::uint8_t> bytes, const Directory& in);
 
 // The display as it is now.
 const Display& CurrentDisplay();

@@ -24,6 +24,7 @@
 #include "support/key_wait.h"
 #include "support/png_picture.h"
 #include "support/shell.h"
+#include "support/signal_while_writing.h"
 #include "support/tmux_session.h"
 
 namespace rastron::pc {
@@ -1118,6 +1119,52 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     int exit_row = static_cast<int>(std::count(before_exit.begin(), before_exit.end(), '\n'));
     for (const PaneCell& cell : Cells(exit_row)) EXPECT_EQ(cell.foreground + cell.background, "") << cell.text;
     Tmux("kill-server");
+  }
+}
+
+// A signal while the plot file is written: the terminal is put back, the
+// program ends as the signal ends it, and the unfinished file is removed, the
+// earlier plot file whole.
+TEST_F(TerminalTmuxTest, ASignalDuringAPlotLeavesNoUnfinishedFile) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* signal;
+    int number;
+  };
+  const Case kCases[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  const std::string earlier = "the earlier plot\r\n";
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      std::ofstream(directory_ / "SUNSET.RX1", std::ios::binary) << earlier;
+      socket_ = first_socket + "-" + c.signal + std::to_string(attempt);
+      StartRastron("tmux-256color");
+      ASSERT_TRUE(WaitFor("Current Directory is"));
+      ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
+      SendKeys("d");
+      ASSERT_TRUE(WaitFor("Number of pens that your plotter can hold...6"));
+      SendKeys("Enter Enter");
+      ASSERT_TRUE(WaitFor("Press any key to begin plot"));
+      testing::TemporaryFileWatch watch(directory_);
+      const pid_t program = std::stoi(ProgramPid());
+      watch.Follow(program);
+      SendKeys("Space");
+      caught = watch.SignalWhileWriting(program, 1, c.number);
+      ASSERT_TRUE(WaitFor(caught ? "EXIT=" + std::to_string(128 + c.number) : "Pen Order >>>"));
+      EXPECT_EQ(testing::UnfinishedFiles(directory_), std::vector<std::string>{});
+      const std::string plot = testing::Slurp(directory_ / "SUNSET.RX1");
+      EXPECT_TRUE(plot == earlier || plot.ends_with("SP0;\r\n")) << "the plot file is not whole";
+      if (caught) {
+        EXPECT_EQ(plot, earlier);
+        EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+      }
+      Tmux("kill-server");
+    }
+    EXPECT_TRUE(caught) << "the signal never reached the program while the plot file was unfinished";
   }
 }
 
