@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1120,6 +1121,86 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     for (const PaneCell& cell : Cells(exit_row)) EXPECT_EQ(cell.foreground + cell.background, "") << cell.text;
     Tmux("kill-server");
   }
+}
+
+// A tone in the sample stream that SDL's disk driver writes, 48000 float
+// samples a second: how long it sounded and at what pitch.
+struct RecordedTone {
+  double ms = 0;
+  double hertz = 0;
+  bool ended = false;  // silence follows it in the stream so far
+};
+
+std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  std::vector<RecordedTone> tones;
+  for (std::size_t i = 0; i < samples.size();) {
+    if (samples[i] == 0.0f) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i, rises = 0;
+    for (; end < samples.size() && samples[end] != 0.0f; ++end)
+      rises += end > i && samples[end - 1] < 0 && samples[end] > 0;
+    const double ms = static_cast<double>(end - i) / 48.0;
+    tones.push_back({ms, static_cast<double>(rises) * 1000.0 / ms, end < samples.size()});
+    i = end;
+  }
+  return tones;
+}
+
+TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBeforeThem) {
+  REQUIRE_TMUX();
+  // In so large a terminal a picture takes longer to draw than its tone
+  // lasts. Without the zoom blocks nothing draws the picture before its
+  // tone; the zoom keys typed at once leave the sixteen-times view undrawn
+  // when the next one is refused.
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  const std::filesystem::path sound = directory_ / "sound.raw";
+  auto exact = [](const std::vector<RecordedTone>& tones) {
+    // The picture is ready; zooming in beyond sixteen times is refused.
+    return tones.size() == 2 && std::abs(tones[0].ms - 60) <= 5 && std::abs(tones[0].hertz - 440) <= 15 &&
+           std::abs(tones[1].ms - 100) <= 5 && std::abs(tones[1].hertz - 420) <= 15;
+  };
+  // A machine busy with other work can hold up the program's wakening now
+  // and then: of three runs, one must be exact. A tone that lasts as long as
+  // the drawing is long in every run.
+  const std::string first_socket = socket_;
+  std::string heard;
+  bool sounded_exactly = false;
+  for (int run = 0; run < 3 && !sounded_exactly; ++run) {
+    socket_ = first_socket + "-" + std::to_string(run);
+    std::filesystem::remove(sound);
+    Start(
+        "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE='" +
+            sound.string() + "' " + RASTRON_BINARY,
+        "tmux-256color", 400, 120);
+    ASSERT_TRUE(WaitFor("SUNSET.GIF"));
+    ASSERT_TRUE(ViewFirstPicture());
+    SendKeys("z + + + +");
+    // The program ends once both tones are in the stream: closing the sound
+    // device at once would cut the stream short.
+    std::vector<RecordedTone> tones;
+    for (int i = 0; i < 100 && !(tones.size() >= 2 && tones.back().ended); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      tones = RecordedTones(sound);
+    }
+    SendKeys("Escape Escape Escape");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+    tones = RecordedTones(sound);
+    heard += "run " + std::to_string(run + 1) + ":";
+    for (const RecordedTone& t : tones)
+      heard += " " + std::to_string(t.hertz) + " Hz for " + std::to_string(t.ms) + " ms;";
+    heard += "\n";
+    sounded_exactly = exact(tones);
+  }
+  EXPECT_TRUE(sounded_exactly) << heard;
 }
 
 // A signal while the plot file is written: the terminal is put back, the
