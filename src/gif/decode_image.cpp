@@ -58,7 +58,7 @@ void DrawRowPiece(std::span<const std::uint8_t> piece) {
     return;
   }
   if (!RasterSink.empty()) {
-    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
+    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(CursorWidth) + static_cast<std::size_t>(CurX);
     if (at + piece.size() <= RasterSink.size()) std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
     return;
   }
@@ -162,6 +162,14 @@ void SkipPixels(std::size_t count) {
 }
 
 void SetRasterSink(std::span<std::uint8_t> raster) { RasterSink = raster; }
+
+std::span<std::uint8_t> PixelsInPlace() {
+  if (RasterSink.empty() || LayerPlacing || RowStep != 1 || Pass > 0 || CursorWidth <= 0) return {};
+  auto width = static_cast<std::size_t>(CursorWidth);
+  auto at = static_cast<std::size_t>(CurY) * width + static_cast<std::size_t>(CurX);
+  std::size_t pixels = std::min(RasterSink.size(), width * static_cast<std::size_t>(CursorHeight));
+  return at <= pixels ? RasterSink.subspan(at, pixels - at) : std::span<std::uint8_t>();
+}
 
 void ResetDecodeState() {
   RasterSink = {};

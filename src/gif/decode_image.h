@@ -29,8 +29,15 @@ void SkipPixels(std::size_t count);
 
 // Sends the decoded colours to raster instead of the screen: every pixel of
 // the image at its place, row by row, ImageWidth to a row, interlaced rows
-// where they belong. An empty raster sends them to the screen again.
+// where they belong; a few colours past the last one decoded may be written
+// over. An empty raster sends them to the screen again.
 void SetRasterSink(std::span<std::uint8_t> raster);
+// The rest of the raster sink from the pixel cursor on, where the colours
+// that follow in stream order lie one after another there (an image that is
+// not interlaced, its rows not yet begun again from the top); empty
+// otherwise. Colours may be written there directly and the cursor moved on
+// with SkipPixels.
+std::span<std::uint8_t> PixelsInPlace();
 
 void ResetDecodeState();
 

@@ -123,7 +123,10 @@ bool OpenSpeaker() {
   }
   ChangeHead = ChangeCount = 0;
   PlayingHertz = 0;
-  NextSample = AnchorSample = 0;
+  // As after every silence, a switch made now lands one buffer on: the
+  // first buffer may be written at any moment, even before the switch.
+  NextSample = 0;
+  AnchorSample = kBufferSamples;
   AnchorCounter = SDL_GetPerformanceCounter();
   SDL_PauseAudioDevice(Device, 0);
   return true;
