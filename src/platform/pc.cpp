@@ -296,7 +296,12 @@ int ReadLine(std::span<char> line) {
   return length;
 }
 
-void ToneOn(int hertz) { Front().Speaker(hertz); }
+// A tone sounds for what the screen shows: a changed display is shown first,
+// so that however long showing it takes, that is no part of the tone.
+void ToneOn(int hertz) {
+  Pump(kShowNow);
+  Front().Speaker(hertz);
+}
 void ToneOff() { Front().Speaker(0); }
 
 void Wait(int milliseconds) {

@@ -11,6 +11,9 @@ namespace rastron {
 
 std::array<PenPlace, kPenTotal> PenPlaces{};
 
+// The earlier plot files the last plot removed.
+std::array<bool, kPenTotal> RemovedPlotFiles{};
+
 namespace {
 
 // The small filled square of the PC character set, before each pen's name.
@@ -37,6 +40,20 @@ void WriteProgressStart() {
 
 // The text of the pen-order box of the last plot.
 FixedLine PenOrderText;
+
+// The box that tells of the earlier plot files removed, before their names;
+// the longest end of a name it shows.
+constexpr std::string_view kRemovedStart = " Earlier Plot Files Removed... ";
+constexpr std::size_t kLongestShownName = 40;
+
+// The name of an earlier plot file being looked for, with room for the
+// longest name taken before the program starts.
+std::string NameRoom() {
+  std::string room;
+  room.reserve(1024);
+  return room;
+}
+std::string EarlierPlotFileName = NameRoom();
 
 // Strokes as one line, each moved to with the pen up, drawn, and left with
 // the pen up.
@@ -86,11 +103,48 @@ void BuildPenOrderLine(const PlotProgress& progress) {
   }
 }
 
+// Removes the plot files numbered from files + 1 on that an earlier plot of
+// the picture left, the picture itself and anything but a regular file
+// apart.
+void RemoveEarlierPlotFiles(int files) {
+  RemovedPlotFiles.fill(false);
+  for (int index = files; index < kPenTotal; ++index) {
+    std::string& name = EarlierPlotFileName;
+    PlotFileNameAt(index, name);
+    pc::FileIdentity identity;
+    if (pc::IdentifyFile(identity, name) && pc::SameFile(identity, PlottedPicture)) continue;
+    RemovedPlotFiles[static_cast<std::size_t>(index)] = pc::RemoveFile(name);
+  }
+}
+
+// Tells which earlier plot files were removed: the first and the number of
+// the last, "SUNSET.RX2 - RX7".
+void ShowRemovedPlotFiles() {
+  int first = -1, last = -1;
+  for (int index = 0; index < kPenTotal; ++index) {
+    if (!RemovedPlotFiles[static_cast<std::size_t>(index)]) continue;
+    if (first < 0) first = index;
+    last = index;
+  }
+  if (first < 0) return;
+  FixedLine text;
+  std::string first_name, last_name;
+  PlotFileNameAt(first, first_name);
+  PlotFileNameAt(last, last_name);
+  text << kRemovedStart
+       << std::string_view(first_name)
+              .substr(first_name.size() > kLongestShownName ? first_name.size() - kLongestShownName : 0);
+  if (last != first) text << " - " << std::string_view(last_name).substr(last_name.size() - 3);
+  text << " ";
+  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.Text().size()) / 2), 17, kWhite, kRed, text.Text());
+}
+
 void ShowPenOrder() {
   const std::string_view text = PenOrderText.Text();
   ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.size()) / 2), 12, kWhite, kRed, text);
   ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - PenOrderNote.size()) / 2), 14, kWhite, kRed,
                  PenOrderNote);
+  ShowRemovedPlotFiles();
 }
 
 }  // namespace
@@ -140,7 +194,13 @@ bool WritePlotFiles() {
   pc::WriteTextLine(PlotFile, kPenAway);
   pc::Close(PlotFile);
   BuildPenOrderLine(progress);
+  RemoveEarlierPlotFiles(progress.plot_file_index + 1);
   return true;
+}
+
+void PlotFileNameAt(int index, std::string& name) {
+  name = FileName;
+  MakeNextPlotFileName(name, index);
 }
 
 }  // namespace rastron

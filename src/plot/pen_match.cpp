@@ -10,6 +10,7 @@
 namespace rastron {
 
 std::array<std::array<bool, 256>, kPenTotal> PenMatch{};
+pc::FileIdentity PlottedPicture;
 
 namespace {
 
@@ -94,6 +95,8 @@ void ShowPlotFileError() {
 }
 
 bool MatchPens() {
+  // The picture, which no plot file may replace or remove.
+  pc::IdentifyFile(PlottedPicture, FileName);
   MakeFirstPlotFileName(FileName);
   if (!pc::CreateTextFile(PlotFile, FileName)) return false;
   pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);

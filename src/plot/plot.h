@@ -51,6 +51,8 @@ extern bool QuarterPage;
 
 // PenMatch[p][c]: palette entry c has exactly the colour of pen p.
 extern std::array<std::array<bool, 256>, kPenTotal> PenMatch;
+// The picture of the plot being made, as MatchPens found it.
+extern pc::FileIdentity PlottedPicture;
 
 // How the set-up line of a plot mode scales the page: the plot's units span
 // x_units across and y_units up the scaling area, which is turned by 90
@@ -133,7 +135,15 @@ bool PenInPalette(std::uint8_t pen);
 void WritePlot();
 // Writes the plot files as WritePlot does and builds the pen order's text,
 // without showing it; false when a further plot file could not be created.
+// The higher-numbered files of an earlier plot of the picture with more
+// loads are removed, lest they be sent to the plotter with the new ones.
 bool WritePlotFiles();
+// The files the last WritePlotFiles removed: RemovedPlotFiles[i] for the
+// file number i + 1.
+extern std::array<bool, kPenTotal> RemovedPlotFiles;
+// Puts into name the name of plot file number index + 1 (0 to 6) of the
+// last plot.
+void PlotFileNameAt(int index, std::string& name);
 // The text of the pen-order box of the last plot, in code page 437.
 std::string_view PenOrderLine();
 // Whether pen draws colour index c; indices beyond the colour table match no pen.

@@ -633,8 +633,14 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
   bool typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
   if (Ended()) return;
   bool polling = wait_ms == 0;
-  if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  // A timed wait counts from its call: drawing is part of it.
+  const std::int64_t start = Now();
+  if ((!polling || start - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
   if (typed) return;
+  if (wait_ms == kShowNow) {
+    ReadKeys(keys, 0);
+    return;
+  }
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
@@ -644,7 +650,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
     }
     return;
   }
-  std::int64_t deadline = Now() + wait_ms;
+  std::int64_t deadline = start + wait_ms;
   while (!ReadKeys(keys, static_cast<int>(std::max<std::int64_t>(deadline - Now(), 0))) && Now() < deadline) {
     if (Changed(display)) Present(display);
   }
