@@ -17,7 +17,6 @@ namespace {
 constexpr char kPenMark = static_cast<char>(254);
 
 constexpr std::string_view kPenOrderStart = " Pen Order >>> ";
-constexpr std::string_view PenOrderNote = " Note The Pen Order and then Press Any Key ";
 // Puts the pen away at the end of every plot file.
 constexpr std::string_view kPenAway = "SP0;";
 
@@ -86,13 +85,6 @@ void BuildPenOrderLine(const PlotProgress& progress) {
   }
 }
 
-void ShowPenOrder() {
-  const std::string_view text = PenOrderText.Text();
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.size()) / 2), 12, kWhite, kRed, text);
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - PenOrderNote.size()) / 2), 14, kWhite, kRed,
-                 PenOrderNote);
-}
-
 }  // namespace
 
 bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
@@ -113,17 +105,21 @@ int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes) {
 
 std::string_view PenOrderLine() { return PenOrderText.Text(); }
 
-void WritePlot() {
-  // A plot file that cannot be created ends the plot, with a word.
-  if (!WritePlotFiles()) {
-    ShowPlotFileError();
-    return;
-  }
-  ShowPenOrder();
-  pc::ReadKey();
+namespace {
+
+// Creates the first plot file, named after the picture, and writes the plot
+// mode's set-up line into it; false when it cannot be created.
+bool CreateFirstPlotFile() {
+  MakeFirstPlotFileName(FileName);
+  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
+  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
+  return true;
 }
 
+}  // namespace
+
 bool WritePlotFiles() {
+  if (!CreateFirstPlotFile()) return false;
   PlotProgress progress;
   PenPlaces.fill(PenPlace{});
   OrderPlotStrokes();
