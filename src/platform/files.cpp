@@ -539,6 +539,18 @@ bool WriteWholeFile(std::string_view name, std::span<const std::uint8_t> bytes, 
   return written;
 }
 
+bool RemoveFile(std::string_view name, const Directory& in) {
+  CPath path(name);
+  struct stat info {};
+  if (!path.Ok() || fstatat(in.descriptor, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  if (::unlinkat(in.descriptor, path.c_str(), 0) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  return true;
+}
+
 void DropUnfinishedFile() {
   if (TemporaryExists == 0) return;
   RemoveTemporaryFile();

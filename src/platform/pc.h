@@ -229,6 +229,10 @@ void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
 // program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
 
+// Removes the regular file under name in the directory in; false when
+// there is none there (nothing else under the name is removed).
+bool RemoveFile(std::string_view name, const Directory& in = {});
+
 // Removes the unfinished file of a program that ends while writing one; the
 // file under its name stays as it was.
 void DropUnfinishedFile();

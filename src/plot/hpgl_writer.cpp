@@ -11,6 +11,9 @@ namespace rastron {
 
 std::array<PenPlace, kPenTotal> PenPlaces{};
 
+// The earlier plot files the last plot removed.
+std::array<bool, kPenTotal> RemovedPlotFiles{};
+
 namespace {
 
 // The small filled square of the PC character set, before each pen's name.
@@ -36,6 +39,15 @@ void WriteProgressStart() {
 
 // The text of the pen-order box of the last plot.
 FixedLine PenOrderText;
+
+// The name of an earlier plot file being looked for, with room for the
+// longest name taken before the program starts.
+std::string NameRoom() {
+  std::string room;
+  room.reserve(1024);
+  return room;
+}
+std::string EarlierPlotFileName = NameRoom();
 
 // Strokes as one line, each moved to with the pen up, drawn, and left with
 // the pen up.
@@ -85,6 +97,19 @@ void BuildPenOrderLine(const PlotProgress& progress) {
   }
 }
 
+// Removes the plot files numbered from files + 1 on that an earlier plot of
+// the picture left, the picture itself and anything but a regular file
+// apart.
+void RemoveEarlierPlotFiles(int files) {
+  RemovedPlotFiles.fill(false);
+  for (int index = files; index < kPenTotal; ++index) {
+    std::string& name = EarlierPlotFileName;
+    PlotFileNameAt(index, name);
+    pc::FileIdentity identity;
+    if (pc::IdentifyFile(identity, name) && pc::SameFile(identity, PlottedPicture)) continue;
+    RemovedPlotFiles[static_cast<std::size_t>(index)] = pc::RemoveFile(name);
+  }
+}
 }  // namespace
 
 bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
@@ -110,6 +135,8 @@ namespace {
 // Creates the first plot file, named after the picture, and writes the plot
 // mode's set-up line into it; false when it cannot be created.
 bool CreateFirstPlotFile() {
+  // The picture, which no plot file may replace or remove.
+  pc::IdentifyFile(PlottedPicture, FileName);
   MakeFirstPlotFileName(FileName);
   if (!pc::CreateTextFile(PlotFile, FileName)) return false;
   pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
@@ -136,7 +163,13 @@ bool WritePlotFiles() {
   pc::WriteTextLine(PlotFile, kPenAway);
   pc::Close(PlotFile);
   BuildPenOrderLine(progress);
+  RemoveEarlierPlotFiles(progress.plot_file_index + 1);
   return true;
+}
+
+void PlotFileNameAt(int index, std::string& name) {
+  name = FileName;
+  MakeNextPlotFileName(name, index);
 }
 
 }  // namespace rastron

@@ -11,6 +11,7 @@
 namespace rastron {
 
 std::array<std::array<bool, 256>, kPenTotal> PenMatch{};
+pc::FileIdentity PlottedPicture;
 
 namespace {
 

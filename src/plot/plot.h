@@ -51,6 +51,8 @@ extern bool QuarterPage;
 
 // PenMatch[p][c]: palette entry c has exactly the colour of pen p.
 extern std::array<std::array<bool, 256>, kPenTotal> PenMatch;
+// The picture of the plot being made, as MatchPens found it.
+extern pc::FileIdentity PlottedPicture;
 
 // How the set-up line of a plot mode scales the page: the plot's units span
 // x_units across and y_units up the scaling area, which is turned by 90
@@ -132,9 +134,18 @@ bool PenInPalette(std::uint8_t pen);
 void WritePlot();
 // Creates the plot files, named after the picture, and writes the picture
 // pen by pen into them, telling its progress on row 24, and builds the pen
-// order's text; false when a plot file could not be created.
+// order's text; false when a plot file could not be created. The
+// higher-numbered files of an earlier plot of the picture with more loads
+// are removed, lest they be sent to the plotter with the new ones.
 bool WritePlotFiles();
-// Shows the pen order of the last plot in its box, with the note below it.
+// The files the last WritePlotFiles removed: RemovedPlotFiles[i] for the
+// file number i + 1.
+extern std::array<bool, kPenTotal> RemovedPlotFiles;
+// Puts into name the name of plot file number index + 1 (0 to 6) of the
+// last plot.
+void PlotFileNameAt(int index, std::string& name);
+// Shows the pen order of the last plot in its box, with the note below it,
+// and which earlier plot files it removed.
 void ShowPenOrder();
 // The text of the pen-order box of the last plot, in code page 437.
 std::string_view PenOrderLine();

@@ -270,6 +270,19 @@ bool WritePenOrder() {
   return false;
 }
 
+// Says which files of an earlier plot with more loads the plot removed.
+void TellRemovedPlotFiles() {
+  std::string names, name;
+  for (int index = 0; index < kPenTotal; ++index) {
+    if (!RemovedPlotFiles[static_cast<std::size_t>(index)]) continue;
+    PlotFileNameAt(index, name);
+    names += (names.empty() ? "" : ", ") + ShownName(Output::PlotFile, name);
+  }
+  if (names.empty()) return;
+  std::fprintf(stderr, "rastron: removed %s, left by an earlier plot with more loads\n",
+               pc::WithoutControls(names).c_str());
+}
+
 }  // namespace
 
 int PlotCommandMain() {
@@ -297,6 +310,7 @@ int RunPlotCommand(const PlotRequest& request) {
     std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(ThePlotOutcome.message).c_str());
     return status;
   }
+  TellRemovedPlotFiles();
   return WritePenOrder() ? 0 : 1;
 }
 
