@@ -35,14 +35,14 @@ class StandardErrorTest : public ::testing::Test, protected rastron::testing::Tm
   }
 
   // Runs the program with settings, without a terminal; its exit status, and
-  // its standard error in errors. Under the leak checker, the system
-  // libraries that SDL starts (D-Bus) keep what they allocate to the end: the
-  // window's tests run without it too.
+  // its standard error in errors.
   int RunWithout(const std::string& settings, std::string& errors) {
-    std::string status = ShellOutput("cd '" + directory_.string() +
-                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u RASTRON_FRONTEND "
-                                     "ASAN_OPTIONS=detect_leaks=0 " +
-                                     settings + " " + RASTRON_BINARY + " </dev/null >/dev/null 2>errors; echo $?");
+    // The leak checker of a sanitizer build stays out: the libraries that the
+    // failed window start loads keep what they allocate to the end.
+    std::string status = ShellOutput(
+        "cd '" + directory_.string() +
+        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u RASTRON_FRONTEND ASAN_OPTIONS=detect_leaks=0 " +
+        settings + " " + RASTRON_BINARY + " </dev/null >/dev/null 2>errors; echo $?");
     errors = Slurp(directory_ / "errors");
     return std::stoi(status);
   }
