@@ -32,11 +32,12 @@ void SkipPixels(std::size_t count);
 // where they belong; a few colours past the last one decoded may be written
 // over. An empty raster sends them to the screen again.
 void SetRasterSink(std::span<std::uint8_t> raster);
-// The rest of the raster sink from the pixel cursor on, where the colours
-// that follow in stream order lie one after another there (an image that is
-// not interlaced, its rows not yet begun again from the top); empty
-// otherwise. Colours may be written there directly and the cursor moved on
-// with SkipPixels.
+// Where the colours from the pixel cursor on lie one after another in stream
+// order, in the raster sink or on the 16-colour screen (an image that is not
+// interlaced, its rows not yet begun again from the top, and on the screen
+// as wide as its rows): the rest of them there; empty otherwise. Colours may
+// be decoded straight into it, and are then handed to PlacePixels where they
+// lie.
 std::span<std::uint8_t> PixelsInPlace();
 
 void ResetDecodeState();

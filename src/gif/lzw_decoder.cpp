@@ -18,9 +18,10 @@
 // takes the walk. Where strings are short, the stage stays small and no
 // copies are kept track of.
 //
-// Where the pixel output is a whole raster that takes the colours in stream
-// order, they are decoded straight into it, and all of it before is a
-// source of copies; the stage takes over near its end.
+// Where the pixel output takes the colours in stream order one after
+// another (a whole raster, or the screen for a picture as wide as it), they
+// are decoded straight into it, and all of it before is a source of copies;
+// the stage takes over near its end.
 //
 // Once the table holds its last entry, an encoder may go on sending codes
 // and send its Clear code later, or never: the codes then stay 12 bits wide,
@@ -438,11 +439,12 @@ void ReadyNextRun(Decoding& d, Output next) {
   d.codes = 0;
 }
 
-// Hands the colours of the run on, placed, or only counted where the screen
-// does not show them or the raster holds them already, and readies the next.
+// Hands the colours of the run on, placed (where they lie, when decoded in
+// place), or only counted where the screen does not show them, and readies
+// the next.
 void FlushStage(Decoding& d) {
   auto count = static_cast<std::size_t>(d.out - d.fresh);
-  if (d.output == Output::Counted || d.in_place) {
+  if (d.output == Output::Counted) {
     SkipPixels(count);
   } else {
     PlacePixels(std::span<const std::uint8_t>(d.fresh, count));

@@ -118,6 +118,10 @@ void CloseGraph();
 void PutPixel(int x, int y, int colour);
 // Puts colours[i] at (x + i, y), clipped to the screen like PutPixel.
 void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours);
+// The pixels of the 16-colour screen, a byte each, kEgaWidth to a row, as
+// many rows as its graph mode has. Colours may be written straight into
+// them as long as PutPixelRun is then given them where they lie.
+std::span<std::uint8_t> EgaPixels();
 void SetPalette(int register_index, int ega_code);
 void SetBkColor(int colour);
 

@@ -264,6 +264,7 @@ TEST_F(LzwDecoderTest, LongStringsGiveTheStepByStepDecodersPixelsIntoARasterAndO
       {"in stream order", LongStringPicture(1, 1500, false)},
       {"interlaced", LongStringPicture(2, 1300, true)},
       {"narrow, in stream order", LongStringPicture(3, 64, false)},
+      {"as wide as the 16-colour screen", LongStringPicture(4, 640, false)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -155,6 +155,8 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
   std::ofstream(directory_ / "TEXT.GIF") << "hello, this is no picture";
   const std::string sunset = Slurp(kSunset);
   std::ofstream(directory_ / "CUT.GIF", std::ios::binary) << sunset.substr(0, sunset.size() / 2);
+  std::ofstream(directory_ / "HEAD.GIF", std::ios::binary) << sunset.substr(0, 10);
+  std::ofstream(directory_ / "TABLE.GIF", std::ios::binary) << sunset.substr(0, 100);
   fs::create_directories(directory_ / "taken");
   std::ofstream(directory_ / "taken" / "SUNSET.GIF", std::ios::binary) << sunset;
   fs::create_directories(directory_ / "taken" / "SUNSET.RX1");
@@ -175,6 +177,8 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
       {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
+      {{"--plot", "HEAD.GIF"}, "", 3, "HEAD.GIF: the file ends before its picture does"},
+      {{"--plot", "TABLE.GIF"}, "", 3, "TABLE.GIF: the file ends before its picture does"},
       {{"--plot", "LARGE.GIF"}, "", 4, "LARGE.GIF: the picture is 640 x 480, larger than 320 x 200; --fit reduces it"},
       {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
       {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file taken/SUNSET.RX1: Is a directory"},

@@ -94,6 +94,9 @@ class ModuleFrontend final : public Frontend {
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override {
     End(module_.pump(self_, &display, &keys, wait_ms));
   }
+  void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) override {
+    End(module_.await_key(self_, &display, &keys, wait_ms));
+  }
   std::int64_t Now() override { return module_.now(self_); }
   std::string_view CloseFailure() const override { return WriteFailure; }
   void Speaker(int hertz) override {

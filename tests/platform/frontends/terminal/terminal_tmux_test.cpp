@@ -2,6 +2,7 @@
 // sent to them, and the screen read back with its colours.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -514,6 +515,129 @@ TEST_F(TerminalTmuxTest, PicturesKeepTheirColoursWithAndWithoutTrueColour) {
       EXPECT_EQ(picture_colours, expected);
     }
     SendKeys("Escape");
+    Tmux("kill-server");
+  }
+}
+
+// The bytes of base64 text.
+std::string FromBase64(std::string_view text) {
+  std::string bytes;
+  unsigned int bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int value = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
+    if (value < 0) continue;
+    bits = (bits << 6) | static_cast<unsigned int>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// The picture that the last kitty transmission in bytes carries, after its
+// keys: its chunks' payloads joined, base64 decoded and uncompressed.
+bool LastKittyPicture(std::string_view bytes, std::string& keys, std::string& pixels) {
+  std::size_t start = bytes.rfind("\x1b_Ga=T");
+  if (start == std::string_view::npos) return false;
+  std::string payload;
+  for (std::size_t at = start; at != std::string_view::npos; at = bytes.find("\x1b_G", at + 1)) {
+    std::size_t semicolon = bytes.find(';', at);
+    std::size_t end = bytes.find("\x1b\\", at);
+    if (semicolon == std::string_view::npos || end == std::string_view::npos) return false;
+    if (at == start) keys = std::string(bytes.substr(at + 3, semicolon - at - 3));
+    payload += bytes.substr(semicolon + 1, end - semicolon - 1);
+    if (bytes.substr(at, semicolon - at).find("m=0") != std::string_view::npos) break;
+  }
+  std::string packed = FromBase64(payload);
+  pixels.assign(320 * 200 * 3, '\0');
+  uLongf length = pixels.size();
+  return uncompress(reinterpret_cast<Bytef*>(pixels.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                    packed.size()) == Z_OK &&
+         length == pixels.size();
+}
+
+// A pane of a tmux server inside another server's pane, whose client runs
+// in a terminal of type client_term; script records what the inner server
+// sends its client's terminal.
+TEST_F(TerminalTmuxTest, KittyGraphicsPassThroughTmuxToATerminalThatSpeaksThem) {
+  REQUIRE_TMUX();
+  if (ShellOutput("infocmp xterm-kitty >/dev/null 2>&1 && echo yes").empty()) GTEST_SKIP() << "no xterm-kitty entry";
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  testing::RgbPicture shown;
+  ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", shown));
+  struct Case {
+    const char* name;
+    const char* client_term;
+    const char* passthrough;
+    bool kitty;
+  };
+  const Case kCases[] = {
+      {"kitty's terminal, passthrough on", "xterm-kitty", "on", true},
+      {"kitty's terminal, passthrough off", "xterm-kitty", "off", false},
+      {"another terminal, passthrough on", "xterm-256color", "on", false},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    const std::string outer = socket_ + "-outer";
+    std::filesystem::path record = directory_ / "record";
+    std::filesystem::remove(record);
+    // The program starts once the client is there, and asks the server.
+    std::ofstream(directory_ / "run.sh")
+        << "cd '" << directory_.string() << "'\n"
+        << "while [ -z \"$(tmux display -p '#{client_termname}')\" ]; do sleep 0.1; done\n"
+        << "TERM=tmux-256color LANG=C.UTF-8 RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= " << RASTRON_BINARY
+        << " SUNSET.GIF\nsleep 60\n";
+    Tmux("new-session -d -x 80 -y 25 -s t 'sh " + (directory_ / "run.sh").string() + "'");
+    Tmux(std::string("set -g allow-passthrough ") + c.passthrough);
+    ShellOutput("LANG=C.UTF-8 tmux -u -L " + outer +
+                " -f /dev/null new-session -d -x 80 -y 25 -s o \"TERM=" + c.client_term + " script -qfc 'tmux -u -L " +
+                socket_ + " attach -t t' " + record.string() + "\" 2>/dev/null");
+    ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+    SendKeys("Space");
+    std::string keys, pixels;
+    bool got = false;
+    for (int i = 0; i < 40 && !got; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      got = LastKittyPicture(testing::Slurp(record), keys, pixels);
+    }
+    if (!c.kitty) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(testing::Slurp(record).find("\x1b_G"), std::string::npos);
+      // The picture in colour symbols instead, in the pane.
+      EXPECT_EQ(Screen().find("Image Size"), std::string::npos);
+    } else {
+      ASSERT_TRUE(got) << "no kitty picture reached the client's terminal";
+      // The window is 80 by 24 under tmux's status line: the 4:3 area of cells
+      // of 8 by 16 is 64 columns from column 8, and all 24 rows.
+      EXPECT_EQ(keys.rfind("a=T,f=24,o=z,s=320,v=200,c=64,r=24,", 0), 0u) << keys;
+      std::string record_bytes = testing::Slurp(record);
+      EXPECT_NE(record_bytes.find("\x1b"
+                                  "7\x1b[1;9H"),
+                std::string::npos)
+          << "the cursor is not put on the area";
+      int wrong = 0;
+      for (int i = 0; i < 320 * 200; ++i) {
+        auto component = [&](int k) {
+          return static_cast<std::uint32_t>(static_cast<unsigned char>(pixels[static_cast<std::size_t>(i * 3 + k)]));
+        };
+        std::uint32_t rgb = (component(0) << 16) | (component(1) << 8) | component(2);
+        if (rgb != shown.pixels[static_cast<std::size_t>(i)]) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "pixels that differ from the picture";
+    }
+    SendKeys("Escape");
+    ShellOutput("tmux -L " + outer + " kill-server 2>/dev/null");
     Tmux("kill-server");
   }
 }
