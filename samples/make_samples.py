@@ -109,8 +109,42 @@ def checker():
     open(path, "wb").write(data)
 
 
+def bounce():
+    """An animation of 24 frames, 160x100, played for ever at 60 ms a frame: a ball bounces over a floor.
+
+    Each frame is the scene with the ball in 64 colours of its own, and the
+    encoder keeps of it only the part that changed: frames with their own
+    colour tables, drawn over what earlier frames left.
+    """
+    width, height, size = 160, 100, 20
+    scene = Image.new("RGB", (width, height))
+    pixels = scene.load()
+    for y in range(height):
+        for x in range(width):
+            if y < 80:
+                pixels[x, y] = (30 + y, 40 + y, 120 + y)
+            else:
+                pixels[x, y] = (90, 60, 30) if (x // 10 + y // 5) % 2 else (120, 80, 40)
+    frames = []
+    for i in range(24):
+        t = i / 24
+        frame = scene.copy()
+        dots = frame.load()
+        cx = 20 + t * (width - 40)
+        cy = 70 - abs(math.sin(t * 2 * math.pi)) * 50
+        for y in range(height):
+            for x in range(width):
+                d = math.hypot(x - cx, y - cy)
+                if d < size / 2:
+                    dots[x, y] = (255, 60 + int(d * 18), 30 + int(d * 10))
+        frames.append(frame.convert("P", palette=Image.ADAPTIVE, colors=64))
+    frames[0].save(os.path.join(HERE, "BOUNCE.GIF"), save_all=True, append_images=frames[1:], duration=60, loop=0,
+                   disposal=1, optimize=False)
+
+
 if __name__ == "__main__":
     sunset()
     rings()
     mandelbrot()
     checker()
+    bounce()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
 #include "shell/command_line.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   std::string why;
   auto frontend = rastron::pc::ChooseFrontend(why);
   if (frontend == nullptr) {
-    std::fprintf(stderr, "rastron: %s\n", why.c_str());
+    std::fprintf(stderr, "rastron: %s\n", rastron::pc::WithoutControls(why).c_str());
     return 1;
   }
   return rastron::pc::RunOpenedProgram(*frontend, rastron::RastronMain);

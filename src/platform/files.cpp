@@ -263,6 +263,25 @@ void InstallSignalHandlers() {
   HandlersInstalled = true;
 }
 
+// Holds the ending signals back while the temporary file comes or goes
+// and TemporaryExists is changed with it: a signal between the two would
+// leave the file, or remove a name that is no longer ours.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kEndingSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // Creates the temporary file anew, never through a link; -1 when it cannot be.
 int CreateTemporaryFile() {
   InstallSignalHandlers();
@@ -271,6 +290,7 @@ int CreateTemporaryFile() {
       NoteSystemFailure(ENAMETOOLONG);
       break;
     }
+    const EndingSignalsHeld held;
     int descriptor = ::openat(OutputDirectory, TemporaryName.data(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
@@ -315,8 +335,11 @@ bool Buffer(int descriptor, std::string_view bytes) {
 
 // The temporary file goes; the file under the name stays as it was.
 void RemoveTemporaryFile() {
-  if (TemporaryExists != 0) ::unlinkat(OutputDirectory, TemporaryName.data(), 0);
-  TemporaryExists = 0;
+  {
+    const EndingSignalsHeld held;
+    if (TemporaryExists != 0) ::unlinkat(OutputDirectory, TemporaryName.data(), 0);
+    TemporaryExists = 0;
+  }
   RemoveSignalHandlers();
 }
 
@@ -364,6 +387,19 @@ void KeepEarlierModeAndOwner(int descriptor) {
     }
   }
   (void)fchmod(descriptor, Earlier.st_mode & 07777);
+}
+
+// Renames the finished temporary file to its name, which it replaces
+// whatever is there, a link included; false, with the reason, when it
+// cannot be.
+bool PutUnderItsName() {
+  const EndingSignalsHeld held;
+  if (::renameat(OutputDirectory, TemporaryName.data(), OutputDirectory, TextFileName.data()) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  TemporaryExists = 0;
+  return true;
 }
 
 }  // namespace
@@ -474,13 +510,45 @@ void Close(TextFile& file, std::source_location where) {
     NoteSystemFailure(errno);
     AbandonTextFile(file, where);
   }
-  // The rename replaces whatever is under the name, a link included.
-  if (::renameat(OutputDirectory, TemporaryName.data(), OutputDirectory, TextFileName.data()) != 0) {
-    NoteSystemFailure(errno);
-    AbandonTextFile(file, where);
-  }
-  TemporaryExists = 0;
+  if (!PutUnderItsName()) AbandonTextFile(file, where);
   RemoveSignalHandlers();
+}
+
+bool WriteWholeFile(std::string_view name, std::span<const std::uint8_t> bytes, const Directory& in) {
+  if (TemporaryExists != 0) {
+    NoteFailure("another file is being written");
+    return false;
+  }
+  TextFile file;
+  if (!CreateTextFile(file, name, in)) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    ssize_t put = ::write(file.descriptor, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) NoteSystemFailure(put < 0 ? errno : ENOSPC);
+    written = put > 0;
+    done += written ? static_cast<std::size_t>(put) : 0;
+  }
+  if (written) KeepEarlierModeAndOwner(file.descriptor);
+  if (::close(file.descriptor) != 0 && written) {
+    NoteSystemFailure(errno);
+    written = false;
+  }
+  written = written && PutUnderItsName();
+  RemoveTemporaryFile();
+  return written;
+}
+
+bool RemoveFile(std::string_view name, const Directory& in) {
+  CPath path(name);
+  struct stat info {};
+  if (!path.Ok() || fstatat(in.descriptor, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  if (::unlinkat(in.descriptor, path.c_str(), 0) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  return true;
 }
 
 void DropUnfinishedFile() {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace rastron::pc {
@@ -15,7 +16,7 @@ constexpr int kCloseFailureStatus = 1;
 int RunProgram(Frontend& frontend, int (*program)()) {
   std::string why;
   if (!frontend.Open(why)) {
-    std::fprintf(stderr, "rastron: %s\n", why.c_str());
+    std::fprintf(stderr, "rastron: %s\n", WithoutControls(why).c_str());
     return 1;
   }
   return RunOpenedProgram(frontend, program);

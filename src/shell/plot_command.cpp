@@ -220,7 +220,8 @@ int WritePlotFromAnswers() {
   MakeFirstPlotFileName(FirstPlotLeaf);
   if (int status = CheckOutputs(); status != 0) return status;
   Writing = Output::PlotFile;
-  if (!MatchPens() || !WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
+  MatchPens();
+  if (!WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
   ThePlotOutcome.pen_order = PenOrderLine();
   return 0;
 }
@@ -284,6 +285,19 @@ int SendToPlotter() {
   return status;
 }
 
+// Says which files of an earlier plot with more loads the plot removed.
+void TellRemovedPlotFiles() {
+  std::string names, name;
+  for (int index = 0; index < kPenTotal; ++index) {
+    if (!RemovedPlotFiles[static_cast<std::size_t>(index)]) continue;
+    PlotFileNameAt(index, name);
+    names += (names.empty() ? "" : ", ") + ShownName(Output::PlotFile, name);
+  }
+  if (names.empty()) return;
+  std::fprintf(stderr, "rastron: removed %s, left by an earlier plot with more loads\n",
+               pc::WithoutControls(names).c_str());
+}
+
 }  // namespace
 
 int PlotCommandMain() {
@@ -311,6 +325,7 @@ int RunPlotCommand(const PlotRequest& request) {
     std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(ThePlotOutcome.message).c_str());
     return status;
   }
+  TellRemovedPlotFiles();
   if (!WritePenOrder()) return 1;
   return SendToPlotter();
 }

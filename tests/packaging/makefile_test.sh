@@ -27,7 +27,7 @@ asked() {
 
 asked deps-run >"$work/run"
 asked deps >"$work/test"
-for package in cmake g++ libsdl2-dev libncurses-dev libchafa-dev libpng-dev; do
+for package in cmake g++ pkg-config libsdl2-dev libncurses-dev libchafa-dev libpng-dev zlib1g-dev; do
   grep -qx "$package" "$work/run" || fail "make run does not install $package"
 done
 for package in libgtest-dev libgmock-dev libbenchmark-dev libgif-dev clang-16 xvfb hp2xx imagemagick tmux lintian; do

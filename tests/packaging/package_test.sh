@@ -90,14 +90,17 @@ tmux -L "$socket" send-keys -t t Escape
 wait_for "[ -s '$work/terminal.status' ]" || fail "the terminal run does not end on Escape"
 [ "$(cat "$work/terminal.status")" = 0 ] || { cat "$work/terminal.err"; fail "the terminal run ends with $(cat "$work/terminal.status")"; }
 
-# The window, on a display of its own: the window comes, then Escape.
+# The window, on a display of its own: the window comes, then Escape. Under
+# the leak checker the run goes without it: the system libraries SDL starts
+# (D-Bus, X11) keep what they allocate to the end of the process.
 exec 3>"$work/display"
 Xvfb :$((100 + $$ % 30000)) -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>/dev/null &
 server=$!
 exec 3>&-
 wait_for "[ -s '$work/display' ]" || fail "Xvfb does not start"
 display=:$(cat "$work/display")
-DISPLAY=$display RASTRON_SOUND=off env -u WAYLAND_DISPLAY sh "$work/run_packaged.sh" "$work" "$root" window \
+DISPLAY=$display RASTRON_SOUND=off ASAN_OPTIONS=detect_leaks=0 env -u WAYLAND_DISPLAY \
+  sh "$work/run_packaged.sh" "$work" "$root" window \
   --frontend window &
 wait_for "DISPLAY=$display xdotool search --name '^RASTRON\$'" || { cat "$work/window.err"; fail "no window comes"; }
 [ "$(module_of window rastron-sdl.so)" = "$modules/rastron-sdl.so" ] ||

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/display.h"
+#include "shell/information_screen.h"
 #include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
@@ -81,9 +82,11 @@ int DrawInformationScreen() {
   if (!OpenGifFile()) return 1;
   pc::SetTextBackground(0);
   pc::ClearScreen();
-  if (!ReadGifHeader()) return 2;
+  const bool signature_read = ReadGifHeader();
+  DrawNameRows();
+  if (!signature_read) return 2;
   ReadColorTable();
-  ReadImageDescriptor();
+  if (ReadImageDescriptor() == ImageVerdict::Readable) DrawSizeRows();
   DrawInformationScreenRest();
   pc::Close(GifFile);
   return 0;
@@ -165,10 +168,15 @@ TEST_F(InformationScreenTest, LargeSizesKeepTheFrameWholeAndSizesTooLargeAreRefu
                 if (!OpenGifFile()) return 1;
                 pc::SetTextBackground(0);
                 pc::ClearScreen();
-                if (!ReadGifHeader()) return 2;
+                const bool signature_read = ReadGifHeader();
+                DrawNameRows();
+                if (!signature_read) return 2;
                 ReadColorTable();
                 verdict = static_cast<int>(ReadImageDescriptor());
-                if (verdict == static_cast<int>(ImageVerdict::Readable)) DrawInformationScreenRest();
+                if (verdict == static_cast<int>(ImageVerdict::Readable)) {
+                  DrawSizeRows();
+                  DrawInformationScreenRest();
+                }
                 pc::Close(GifFile);
                 return 0;
               }),

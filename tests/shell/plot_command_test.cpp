@@ -155,6 +155,8 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
   std::ofstream(directory_ / "TEXT.GIF") << "hello, this is no picture";
   const std::string sunset = Slurp(kSunset);
   std::ofstream(directory_ / "CUT.GIF", std::ios::binary) << sunset.substr(0, sunset.size() / 2);
+  std::ofstream(directory_ / "HEAD.GIF", std::ios::binary) << sunset.substr(0, 10);
+  std::ofstream(directory_ / "TABLE.GIF", std::ios::binary) << sunset.substr(0, 100);
   fs::create_directories(directory_ / "taken");
   std::ofstream(directory_ / "taken" / "SUNSET.GIF", std::ios::binary) << sunset;
   fs::create_directories(directory_ / "taken" / "SUNSET.RX1");
@@ -175,6 +177,8 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
       {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
+      {{"--plot", "HEAD.GIF"}, "", 3, "HEAD.GIF: the file ends before its picture does"},
+      {{"--plot", "TABLE.GIF"}, "", 3, "TABLE.GIF: the file ends before its picture does"},
       {{"--plot", "LARGE.GIF"}, "", 4, "LARGE.GIF: the picture is 640 x 480, larger than 320 x 200; --fit reduces it"},
       {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
       {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file taken/SUNSET.RX1: Is a directory"},
@@ -449,6 +453,94 @@ TEST_F(PlotCommandTest, APenOrderThatCannotBeWrittenIsTold) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "rastron: cannot write the pen order to standard output: " + c.reason + "\n");
   }
+}
+
+TEST_F(PlotCommandTest, APlotOfFewerLoadsRemovesTheEarlierPlotsLaterFilesAndSaysSo) {
+  const std::string sunset = Slurp(kSunset);
+  struct Case {
+    std::string name;
+    void (*prepare)(const fs::path& here);
+    std::vector<std::string> arguments;
+    std::vector<std::string> left;  // the RXn files afterwards
+    std::string told;               // standard error
+  };
+  const Case kCases[] = {
+      {"five files, then one",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX3, SUNSET.RX4, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"five files, then three",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "2"},
+       {"SUNSET.RX1", "SUNSET.RX2", "SUNSET.RX3"},
+       "rastron: removed SUNSET.RX4, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"five files, then five",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "1"},
+       {"SUNSET.RX1", "SUNSET.RX2", "SUNSET.RX3", "SUNSET.RX4", "SUNSET.RX5"},
+       ""},
+      // Only regular files go: a directory and a link under the names stay.
+      {"what is no plot file stays",
+       [](const fs::path& here) {
+         fs::remove(here / "SUNSET.RX3");
+         fs::create_directory(here / "SUNSET.RX3");
+         fs::remove(here / "SUNSET.RX5");
+         fs::create_symlink("SUNSET.GIF", here / "SUNSET.RX5");
+       },
+       {"--plot", "SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1", "SUNSET.RX3", "SUNSET.RX5"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX4, left by an earlier plot with more loads\n"},
+      // The picture itself is never removed, whatever its name.
+      {"a picture named like a plot file",
+       [](const fs::path& here) {
+         fs::copy_file(here / "SUNSET.GIF", here / "SUNSET.RX4", fs::copy_options::overwrite_existing);
+       },
+       {"--plot", "SUNSET.RX4", "--pens", "8"},
+       {"SUNSET.RX1", "SUNSET.RX4"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX3, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"in another directory",
+       [](const fs::path&) {},
+       {"--plot", "here/SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1"},
+       "rastron: removed here/SUNSET.RX2, here/SUNSET.RX3, here/SUNSET.RX4, here/SUNSET.RX5, left by an earlier plot "
+       "with more loads\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path here = Subdirectory("here");
+    std::ofstream(here / "SUNSET.GIF", std::ios::binary) << sunset;
+    // Another picture's plot files are no concern of this one's.
+    std::ofstream(here / "OTHER.RX2") << "another plot";
+    ASSERT_EQ(Run(here, {"--plot", "SUNSET.GIF", "--pens", "1"}).status, 0);
+    c.prepare(here);
+    const Outcome outcome = Run(c.name == "in another directory" ? directory_ : here, c.arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, c.told);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(here)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("SUNSET.RX")) left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(Slurp(here / "OTHER.RX2"), "another plot");
+    fs::remove_all(here);
+  }
+}
+
+TEST_F(PlotCommandTest, TheDialogsPlotRemovesTheEarlierPlotsLaterFilesAndShowsWhich) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  ASSERT_EQ(Run(directory_, {"--plot", "SUNSET.GIF", "--pens", "1"}).status, 0);
+  RunWithKeys("\r D" + DialogKeys(6, 0));
+  EXPECT_NE(Row(18).find("║ Earlier Plot Files Removed... SUNSET.RX2 - RX5 ║"), std::string::npos) << Screen();
+  EXPECT_TRUE(fs::exists(directory_ / "SUNSET.RX1"));
+  for (const char* name : {"SUNSET.RX2", "SUNSET.RX3", "SUNSET.RX4", "SUNSET.RX5"}) {
+    EXPECT_FALSE(fs::exists(directory_ / name)) << name;
+  }
+  // A plot that removes nothing shows no such box.
+  RunWithKeys("\r D" + DialogKeys(6, 0));
+  EXPECT_EQ(Row(18).find("Earlier Plot Files"), std::string::npos) << Screen();
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ class TmuxSession {
     return false;
   }
 
+  // Waits until the screen no longer shows text; false, and a failure, after
+  // five seconds.
+  bool WaitUntilGone(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "never gone: " << text << "\n" << Screen();
+    return false;
+  }
+
   void SendKeys(const std::string& keys) const { Tmux("send-keys -t t " + keys); }
 
   // The process the session's pane runs.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/key_wait.h"
 #include "support/tmux_session.h"
 
 extern char** environ;
@@ -89,26 +90,14 @@ class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::
     for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // The tone of a finished picture lasts 60 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The tone of a finished picture comes before the picture loop's key wait.
+    ASSERT_TRUE(rastron::testing::WaitUntilWaitingForKey(PanePid()));
   }
 
   fs::path directory_;
 };
 
 using rastron::testing::HaveTmux;
-
-// The program waiting for a key on standard input (a blocked read of fd 0).
-bool WaitingForInput(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-    std::string number, fd;
-    syscall >> number >> fd;
-    if (number == "0" && fd == "0x0") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 TEST_F(LoadedLibrariesTest, AHeadlessRunMapsNoWindowOrSoundLibrary) {
   std::array<int, 2> keys{};
@@ -127,7 +116,7 @@ TEST_F(LoadedLibrariesTest, AHeadlessRunMapsNoWindowOrSoundLibrary) {
   // The picture and its tone first, then the maps while the picture waits
   // for its next key.
   ASSERT_EQ(write(keys[1], "\r ", 2), 2);
-  bool waiting = WaitingForInput(pid);
+  bool waiting = rastron::testing::WaitUntilWaitingForKey(std::to_string(pid));
   std::string mapped = WindowAndSoundLibraries(std::to_string(pid));
   bool read = MapsAnyLibrary(std::to_string(pid));
   close(keys[1]);

@@ -21,6 +21,9 @@ struct ToneRecord {
   bool operator==(const ToneRecord&) const = default;
 };
 
+// The exit status of a run whose snapshot could not be written.
+constexpr int kSnapshotFailureStatus = 1;
+
 class HeadlessFrontend : public Frontend {
  public:
   bool Open(std::string& why) override;
@@ -87,6 +90,9 @@ class HeadlessFrontend : public Frontend {
   bool has_vga_ = true;
   bool print_screen_ = false;
   std::string snapshot_directory_;
+  // The snapshot directory held open, and why a snapshot could not be written.
+  Directory snapshots_in_;
+  std::string snapshot_failure_;
   std::string final_words_;
   std::string close_failure_;
   std::int64_t clock_ms_ = 0;

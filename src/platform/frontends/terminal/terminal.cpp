@@ -18,15 +18,18 @@
 #include <cwchar>
 #include <memory>
 #include <span>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_frames.h"
 #include "platform/frontends/terminal/terminal_keys.h"
 #include "platform/frontends/terminal/terminal_picture.h"
 #include "platform/frontends/terminal/terminal_query.h"
 #include "platform/frontends/terminal/terminal_restore.h"
 #include "platform/frontends/terminal/terminal_terminfo.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
 #include "platform/frontends/terminal_device.h"
 #include "platform/frontends/terminal_module.h"
 #include "platform/pc.h"
@@ -39,8 +42,10 @@ namespace {
 
 // How long an Escape waits for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 25;
-// How long the terminal has to answer the query of its abilities.
+// How long the terminal has to answer the query of its abilities, and the
+// tmux server to answer for the pane and its client.
 constexpr int kQueryTimeoutMs = 150;
+constexpr int kTmuxTimeoutMs = 500;
 // Shortest time between two redraws while the program only polls the keys.
 constexpr std::int64_t kPollRedrawMs = 40;
 // How long one wait for a key lasts before the flags are looked at again.
@@ -60,15 +65,40 @@ Display Shown;
 // The picture of the display the renderer draws.
 Image Picture;
 
-bool Utf8Locale() {
-  std::setlocale(LC_ALL, "");
+bool CodesetIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The user's locale where its characters are UTF-8; else (a locale named
+// but not installed, LANG=C, no LANG at all) the C library's C.UTF-8 for the
+// characters. False when no UTF-8 locale can be had.
+bool SetUtf8Locale() {
+  if (std::setlocale(LC_ALL, "") != nullptr && CodesetIsUtf8()) return true;
+  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && CodesetIsUtf8();
 }
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string_view{} : std::string_view{value};
+}
+
+// Whether the environment says that the terminal shows 24-bit colour.
+bool ColourTermSaysDirect() {
+  std::string_view colour_term = Environment("COLORTERM");
+  return colour_term == "truecolor" || colour_term == "24bit";
+}
+
+// Whether the terminal type of tmux's client is one that speaks kitty
+// graphics, as libchafa's database knows the types.
+bool SpeaksKitty(std::string_view terminal) {
+  if (terminal.empty()) return false;
+  std::string term = "TERM=" + std::string(terminal);
+  std::array<gchar*, 2> env{term.data(), nullptr};
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), env.data());
+  bool kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  chafa_term_info_unref(info);
+  return kitty;
 }
 
 // Whether the terminal is gone: its input hung up or broken.
@@ -111,8 +141,14 @@ struct CommonKey {
   int key;
 };
 
-// Home and End as the various terminals send them, in both cursor modes.
-constexpr std::array<CommonKey, 8> kCommonKeys{{
+// Home and End as the various terminals send them, in both cursor modes,
+// and the arrows in the normal mode (that of keys typed before curses sets
+// the keypad's mode).
+constexpr std::array<CommonKey, 12> kCommonKeys{{
+    {"\x1b[A", KEY_UP},
+    {"\x1b[B", KEY_DOWN},
+    {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},
     {"\x1b[1~", KEY_HOME},
     {"\x1b[7~", KEY_HOME},
     {"\x1b[H", KEY_HOME},
@@ -148,10 +184,13 @@ class TerminalFrontend : public EndingFrontend {
   void Close(const Display& display, std::string_view final_words) override;
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
+  void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
 
  private:
+  bool CheckTerminal(std::string& why);
   bool StartCurses(std::string& why);
+  void GiveBackTypedKeys();
   void SetUpColours();
   void SetUpGlyphs();
   void ChooseGraphicsWay();
@@ -171,7 +210,7 @@ class TerminalFrontend : public EndingFrontend {
   bool TooSmall() const;
   int FirstShownRow(const Display& display) const;
   void ShowEnlargeRequest();
-  void WaitUntilLargeEnough(KeyboardBuffer& keys);
+  bool WaitUntilLargeEnough(KeyboardBuffer& keys);
   void ReadCellSize();
 
   bool ReadKeys(KeyboardBuffer& keys, int timeout_ms);
@@ -183,7 +222,12 @@ class TerminalFrontend : public EndingFrontend {
   ColourScheme scheme_ = ColourScheme::None;
   GraphicsKind graphics_ = GraphicsKind::Symbols8;
   ChafaTermInfo* term_info_ = nullptr;
+  TerminalDescription description_;
   TerminalAnswer answer_;
+  // Inside tmux: what its server said, and whether kitty graphics go to its
+  // client's terminal through it.
+  TmuxFacts tmux_;
+  bool through_tmux_ = false;
   int cell_width_ = kDefaultCellWidth;
   int cell_height_ = kDefaultCellHeight;
   // The Unicode character each code page 437 code is drawn with here.
@@ -192,6 +236,10 @@ class TerminalFrontend : public EndingFrontend {
   bool redraw_all_ = true;
   // The screen was last a picture (so the next text screen clears it first).
   bool picture_on_screen_ = false;
+  // An animation's frames are on the screen: each is sent as its change from
+  // the one before; the last picture sent was such a frame.
+  bool playing_ = false;
+  bool frame_sent_ = false;
   std::int64_t last_present_ms_ = -kPollRedrawMs;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::string output_;
@@ -212,10 +260,14 @@ bool TerminalFrontend::Open(std::string& why) {
     why = "the terminal front-end needs a terminal: none is on standard input or output, nor is there /dev/tty";
     return false;
   }
-  if (!Utf8Locale()) {
-    why = "the terminal front-end needs a UTF-8 locale (set LANG=C.UTF-8, for example)";
+  if (!SetUtf8Locale()) {
+    why =
+        "the terminal front-end needs a UTF-8 locale, and none is installed (install C.UTF-8, or a locale of "
+        "the locales package)";
     return false;
   }
+  // Nothing is sent to a terminal whose type is not known to be usable.
+  if (!CheckTerminal(why)) return false;
   SaveTerminalModes(terminal.input, terminal.output);
   InstallSignalHandlers();
   ChooseGraphicsWay();
@@ -240,8 +292,17 @@ void TerminalFrontend::ChooseGraphicsWay() {
   facts.kitty = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
   facts.sixel = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_SIXELS);
   facts.iterm2 = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-  facts.direct_colour = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+  facts.direct_colour = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT) ||
+                        description_.direct_colour || ColourTermSaysDirect();
   facts.colours = chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256) ? 256 : 16;
+  if (facts.in_tmux) {
+    // tmux passes 24-bit colour on where its client's terminal has it, and
+    // kitty graphics where the pane allows it.
+    tmux_ = AskTmux(kTmuxTimeoutMs);
+    facts.direct_colour = facts.direct_colour || tmux_.client_rgb;
+    facts.tmux_passthrough = tmux_.passthrough;
+    facts.client_kitty = tmux_.passthrough && SpeaksKitty(tmux_.ClientTerminal());
+  }
   bool known = facts.kitty || facts.sixel || facts.iterm2;
   if (facts.requested.empty() && !facts.in_tmux && !known) {
     answer_ = QueryTerminal(FindTerminal().input, FindTerminal().output, kQueryTimeoutMs);
@@ -249,17 +310,34 @@ void TerminalFrontend::ChooseGraphicsWay() {
     facts.sixel = answer_.sixel;
   }
   graphics_ = ChooseGraphics(facts);
+  through_tmux_ = facts.in_tmux && facts.tmux_passthrough && graphics_ == GraphicsKind::Kitty;
+  // The database knows a terminal's sequences by its name only: a terminal
+  // that answered for sixels (xterm as a VT340) or was told to use a way
+  // still needs that way's sequences, which libchafa's fallback has.
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_supplement(term_info_, fallback);
+  chafa_term_info_unref(fallback);
+}
+
+// The terminal type in TERM: known, and able to place the cursor.
+bool TerminalFrontend::CheckTerminal(std::string& why) {
+  description_ = CheckTerminalType(FindTerminal().output);
+  const std::string term = WithoutControls(Environment("TERM"));
+  if (description_.type == TerminalType::CannotPlaceCursor) {
+    why = "this terminal (TERM=" + term + ") cannot place the cursor";
+    return false;
+  }
+  if (description_.type == TerminalType::Unknown) {
+    why = "the terminal type TERM=" + term + " is not known here";
+    return false;
+  }
+  return true;
 }
 
 bool TerminalFrontend::StartCurses(std::string& why) {
   const TerminalDevice& terminal = FindTerminal();
-  TerminalType type = CheckTerminalType(terminal.output);
-  if (type == TerminalType::CannotPlaceCursor) {
-    why = "this terminal (TERM=" + std::string(Environment("TERM")) + ") cannot place the cursor";
-    return false;
-  }
-  if (type == TerminalType::Unknown || (screen_ = NewScreen(terminal)) == nullptr) {
-    why = "the terminal type TERM=" + std::string(Environment("TERM")) + " is not known here";
+  if ((screen_ = NewScreen(terminal)) == nullptr) {
+    why = "the terminal type TERM=" + WithoutControls(Environment("TERM")) + " is not known here";
     return false;
   }
   set_term(screen_);
@@ -270,6 +348,7 @@ bool TerminalFrontend::StartCurses(std::string& why) {
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   DefineCommonKeys();
+  GiveBackTypedKeys();
   // Ctrl+S and Ctrl+Q are keys here, not flow control.
   termios modes{};
   tcgetattr(terminal.input, &modes);
@@ -302,6 +381,39 @@ void TerminalFrontend::SetUpColours() {
   }
 }
 
+// The longest sequence at the start of bytes (an Escape) that curses knows as
+// a key: its length, and the key's code in key; 0 when none is.
+std::size_t KnownKeySequence(std::string_view bytes, int& key) {
+  std::array<char, 16> sequence{};
+  for (std::size_t length = std::min(bytes.size(), sequence.size() - 1); length >= 2; --length) {
+    std::copy_n(bytes.begin(), length, sequence.begin());
+    sequence[length] = '\0';
+    int code = key_defined(sequence.data());
+    if (code > 0) {
+      key = code;
+      return length;
+    }
+  }
+  return 0;
+}
+
+// The keys typed around the query's answer go to curses as though they came
+// now, first of all input: function keys by their codes (curses reads keys
+// given back as they are), the other bytes as bytes.
+void TerminalFrontend::GiveBackTypedKeys() {
+  std::string_view typed = answer_.Typed();
+  std::array<int, std::tuple_size_v<decltype(answer_.typed)>> codes{};
+  std::size_t count = 0;
+  while (!typed.empty()) {
+    int key = 0;
+    std::size_t length = typed.front() == '\x1b' ? KnownKeySequence(typed, key) : 0;
+    codes[count++] = length > 0 ? key : static_cast<unsigned char>(typed.front());
+    typed.remove_prefix(std::max<std::size_t>(length, 1));
+  }
+  // Each one given back goes before those given back earlier.
+  while (count > 0) ungetch(codes[--count]);
+}
+
 // Each code's Unicode character, or a stand-in where this locale would not
 // give it exactly one column.
 void TerminalFrontend::SetUpGlyphs() {
@@ -312,6 +424,12 @@ void TerminalFrontend::SetUpGlyphs() {
 }
 
 void TerminalFrontend::ReadCellSize() {
+  // A terminal that told only its text area's size did so for the size it
+  // had at the start, which is the size curses starts with.
+  if (answer_.cell_width <= 0 && answer_.area_width > 0 && COLS > 0 && LINES > 0) {
+    answer_.cell_width = answer_.area_width / COLS;
+    answer_.cell_height = answer_.area_height / LINES;
+  }
   winsize size{};
   if (ioctl(FindTerminal().output, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
@@ -409,7 +527,14 @@ void TerminalFrontend::ClearToBorder() {
 
 // The bytes that take away the pictures a terminal keeps apart from its text.
 void TerminalFrontend::AppendPictureRemoval(std::string& out) const {
-  if (graphics_ == GraphicsKind::Kitty) AppendKittyDelete(out);
+  if (graphics_ != GraphicsKind::Kitty) return;
+  if (!through_tmux_) {
+    AppendKittyDelete(out);
+    return;
+  }
+  std::string removal;
+  AppendKittyDelete(removal);
+  PassThroughTmux(removal, out);
 }
 
 void TerminalFrontend::RemovePictures() {
@@ -485,7 +610,8 @@ void TerminalFrontend::PresentText(const Display& display) {
 }
 
 void TerminalFrontend::PresentPicture(const Display& display) {
-  if (!picture_on_screen_ || redraw_all_) {
+  bool cleared = !picture_on_screen_ || redraw_all_;
+  if (cleared) {
     // A blank screen under the picture, which curses then takes as shown.
     curs_set(0);
     ClearToBorder();
@@ -497,41 +623,68 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   int rows = IsSymbols(graphics_) || graphics_ == GraphicsKind::Kitty ? LINES : LINES - 1;
   PictureArea area = FitPicture(COLS, std::max(rows, 1), cell_width_, cell_height_);
   output_.clear();
-  EncodePicture(Picture, graphics_, area, term_info_, output_);
+  const bool as_frame = playing_ && !through_tmux_ && SendsFrameChanges(graphics_);
+  if (as_frame) {
+    EncodeFrameChange(Picture, graphics_, area, term_info_, cleared || !frame_sent_, output_);
+  } else if (through_tmux_) {
+    EncodeKittyThroughTmux(Picture, area, tmux_.pane_left, tmux_.pane_top, output_);
+  } else {
+    EncodePicture(Picture, graphics_, area, term_info_, output_);
+  }
+  frame_sent_ = as_frame;
   AppendCursorWhereCursesHasIt(output_);
   WriteAll(FindTerminal().output, output_);
 }
 
 // ---------------------------------------------------------------- keys
 
+// A frame of an animation is on the screen until the wait ends.
+void TerminalFrontend::AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  playing_ = true;
+  Pump(display, keys, wait_ms);
+}
+
 void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  // Waiting for a key alone, the picture is a still one again.
+  if (wait_ms == kWaitForKey) playing_ = false;
   if (TakeContinued()) redraw_all_ = true;
-  if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+  // Keys typed while the request to enlarge showed act once the screen is back.
+  bool typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
   if (Ended()) return;
   bool polling = wait_ms == 0;
-  if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  // A timed wait counts from its call: drawing is part of it.
+  const std::int64_t start = Now();
+  if ((!polling || start - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  if (typed) return;
+  if (wait_ms == kShowNow) {
+    ReadKeys(keys, 0);
+    return;
+  }
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
-      if (display.mode == VideoMode::Text && TooSmall()) WaitUntilLargeEnough(keys);
+      typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
       if (!Ended() && Changed(display)) Present(display);
+      if (typed) return;
     }
     return;
   }
-  std::int64_t deadline = Now() + wait_ms;
+  std::int64_t deadline = start + wait_ms;
   while (!ReadKeys(keys, static_cast<int>(std::max<std::int64_t>(deadline - Now(), 0))) && Now() < deadline) {
     if (Changed(display)) Present(display);
   }
 }
 
 // Shows the request to enlarge the terminal until it is large enough; keys
-// typed meanwhile are kept.
-void TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
+// typed meanwhile are kept. True when any came.
+bool TerminalFrontend::WaitUntilLargeEnough(KeyboardBuffer& keys) {
+  bool typed = false;
   while (TooSmall() && !Ended()) {
     ShowEnlargeRequest();
-    ReadKeys(keys, kKeyWaitSliceMs);
+    typed = ReadKeys(keys, kKeyWaitSliceMs) || typed;
   }
   redraw_all_ = true;
+  return typed;
 }
 
 // Moves every key that has arrived into the buffer, waiting at most
@@ -597,6 +750,11 @@ void TerminalFrontend::Deliver(int status, wint_t value, KeyboardBuffer& keys) {
 
 void TerminalFrontend::OnResize() {
   ReadCellSize();
+  // The pane may have moved in its client's terminal.
+  if (through_tmux_) {
+    TmuxFacts moved = AskTmux(kTmuxTimeoutMs);
+    if (moved.answered) tmux_ = moved;
+  }
   redraw_all_ = true;
 }
 

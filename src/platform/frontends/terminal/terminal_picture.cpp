@@ -10,6 +10,9 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
+
 namespace rastron::pc {
 namespace {
 
@@ -28,6 +31,13 @@ constexpr std::size_t kMaxPixels = static_cast<std::size_t>(kEgaWidth) * kEgaMax
 
 // The picture as packed RGB bytes, the form zlib and libchafa take.
 std::array<std::uint8_t, kMaxPixels * 3> RgbPixels{};
+// libchafa's cell, in its own pixels.
+constexpr int kChafaCellPixels = 8;
+// The most pixels a symbol picture is handed to libchafa with at libchafa's
+// own size: a terminal of 400 by 120 cells.
+constexpr std::size_t kMaxScaledPixels = 400 * 120 * kChafaCellPixels * kChafaCellPixels;
+// The picture at that size, packed RGB.
+std::array<std::uint8_t, kMaxScaledPixels * 3> ScaledRgb{};
 // The compressed picture for kitty, and its base64 text.
 std::array<std::uint8_t, kMaxPixels * 3 + 1024> Compressed{};
 std::array<char, (kMaxPixels * 3 + 1024) * 4 / 3 + 16> Base64Text{};
@@ -39,6 +49,8 @@ struct ChafaCanvasCache {
   PictureArea area;
 };
 ChafaCanvasCache Canvas;
+// The kitty commands of one picture, before they are wrapped for tmux.
+std::string KittyCommands;
 
 // The base64 text of bytes, in Base64Text.
 std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
@@ -92,7 +104,8 @@ void EncodeIterm2(const Image& image, const PictureArea& area, std::string& out)
 
 ChafaCanvasMode CanvasModeFor(GraphicsKind kind) {
   switch (kind) {
-    case GraphicsKind::Symbols256: return CHAFA_CANVAS_MODE_INDEXED_256;
+    // The cube and the greys, whose colours are the same in every terminal.
+    case GraphicsKind::Symbols256: return CHAFA_CANVAS_MODE_INDEXED_240;
     case GraphicsKind::Symbols16: return CHAFA_CANVAS_MODE_INDEXED_16;
     case GraphicsKind::Symbols8: return CHAFA_CANVAS_MODE_INDEXED_8;
     default: return CHAFA_CANVAS_MODE_TRUECOLOR;
@@ -124,13 +137,60 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
   out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
 }
 
+// The colour a symbol picture of kind gives libchafa for rgb: on a terminal
+// of 256 colours, the nearest of the palette's cube and greys, which every
+// such terminal shows the same.
+std::uint32_t IndexedColour(GraphicsKind kind, std::uint32_t rgb) {
+  return kind == GraphicsKind::Symbols256 ? CubeColourRgb(NearestCubeColour(rgb)) : rgb;
+}
+
+// The picture at libchafa's own size for the area (8 by 8 pixels a cell),
+// each pixel the nearest one's (no mixing of neighbours), in ScaledRgb; false
+// where the area is too large for it. libchafa then only picks each cell's
+// symbol and two colours among colours the picture has.
+bool PackScaled(const Image& image, GraphicsKind kind, const PictureArea& area, int& width, int& height) {
+  width = area.columns * kChafaCellPixels;
+  height = area.rows * kChafaCellPixels;
+  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 > ScaledRgb.size()) return false;
+  std::uint32_t last = image.pixels[0];
+  std::uint32_t shown = IndexedColour(kind, last);
+  auto* out = ScaledRgb.data();
+  for (int y = 0; y < height; ++y) {
+    const int source_y = (2 * y + 1) * image.height / (2 * height);
+    for (int x = 0; x < width; ++x) {
+      const int source_x = (2 * x + 1) * image.width / (2 * width);
+      std::uint32_t rgb = image.pixels[static_cast<std::size_t>(source_y * image.width + source_x)];
+      if (rgb != last) {
+        last = rgb;
+        shown = IndexedColour(kind, rgb);
+      }
+      *out++ = static_cast<std::uint8_t>(shown >> 16);
+      *out++ = static_cast<std::uint8_t>(shown >> 8);
+      *out++ = static_cast<std::uint8_t>(shown);
+    }
+  }
+  return true;
+}
+
+// Hands libchafa the picture: a symbol picture of a few colours at its own
+// size and colours, any other at the display's size for libchafa to scale.
+void DrawIntoCanvas(ChafaCanvas* canvas, const Image& image, GraphicsKind kind, const PictureArea& area) {
+  int width = 0;
+  int height = 0;
+  if (IsSymbols(kind) && kind != GraphicsKind::SymbolsTruecolor && PackScaled(image, kind, area, width, height)) {
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, ScaledRgb.data(), width, height, width * 3);
+    return;
+  }
+  PackRgb(image, RgbPixels);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
+}
+
 // libchafa draws the picture; symbol rows are each placed at the area's
 // left edge, a pixel picture starts at its top-left corner.
 void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                      std::string& out) {
-  PackRgb(image, RgbPixels);
   ChafaCanvas* canvas = CanvasFor(kind, area);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
+  DrawIntoCanvas(canvas, image, kind, area);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   if (!IsSymbols(kind)) {
@@ -167,6 +227,12 @@ ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area) {
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
   }
+  if (IsSymbols(kind) && kind != GraphicsKind::SymbolsTruecolor) {
+    // A cell's two colours are each the median of its pixels', one of the
+    // picture's own colours wherever the cell covers two, not a mixture that
+    // the palette shows as a third.
+    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  }
   return config;
 }
 
@@ -178,7 +244,8 @@ GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {
   if (facts.requested == "kitty") return GraphicsKind::Kitty;
   if (facts.requested == "sixel") return GraphicsKind::Sixel;
   if (facts.requested == "iterm2") return GraphicsKind::Iterm2;
-  if (facts.requested == "symbols" || facts.in_tmux) return symbols;
+  if (facts.requested == "symbols") return symbols;
+  if (facts.in_tmux) return facts.tmux_passthrough && facts.client_kitty ? GraphicsKind::Kitty : symbols;
   if (facts.kitty) return GraphicsKind::Kitty;
   if (facts.sixel) return GraphicsKind::Sixel;
   if (facts.iterm2) return GraphicsKind::Iterm2;
@@ -217,6 +284,34 @@ void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& are
   } else {
     EncodeWithChafa(image, kind, area, term_info, out);
   }
+}
+
+void PassThroughTmux(std::string_view commands, std::string& out) {
+  // Each command ends with the string terminator; tmux takes one at a time.
+  while (!commands.empty()) {
+    std::size_t end = commands.find("\x1b\\");
+    std::size_t length = end == std::string_view::npos ? commands.size() : end + 2;
+    AppendPassedThrough(out, commands.substr(0, length));
+    commands.remove_prefix(length);
+  }
+}
+
+void EncodeKittyThroughTmux(const Image& image, const PictureArea& area, int pane_left, int pane_top,
+                            std::string& out) {
+  KittyCommands.clear();
+  EncodeKitty(image, area, KittyCommands);
+  // The client's cursor is saved and put on the area's first cell there
+  // before the picture, and put back after it.
+  std::array<char, 48> move{};
+  std::snprintf(move.data(), move.size(),
+                "\x1b"
+                "7\x1b[%d;%dH",
+                pane_top + area.row + 1, pane_left + area.column + 1);
+  AppendPassedThrough(out, move.data());
+  PassThroughTmux(KittyCommands, out);
+  AppendPassedThrough(out,
+                      "\x1b"
+                      "8");
 }
 
 void AppendKittyDelete(std::string& out) {

@@ -26,6 +26,10 @@ struct GraphicsFacts {
   bool iterm2 = false;
   bool direct_colour = false;
   int colours = 8;
+  // Inside tmux: the pane passes sequences through to the client's terminal,
+  // and that terminal speaks kitty graphics.
+  bool tmux_passthrough = false;
+  bool client_kitty = false;
 };
 
 GraphicsKind ChooseGraphics(const GraphicsFacts& facts);
@@ -56,6 +60,13 @@ ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area);
 // describes the terminal (its sequences for the symbol pictures).
 void EncodePicture(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                    std::string& out);
+
+// Appends kitty graphics for the terminal of tmux's client, each command
+// passed through tmux: the picture over area of a pane whose top-left cell
+// is at (pane_left, pane_top) of that terminal, the cursor put back after.
+void EncodeKittyThroughTmux(const Image& image, const PictureArea& area, int pane_left, int pane_top, std::string& out);
+// Wraps each command of kitty graphics in bytes for tmux to pass through.
+void PassThroughTmux(std::string_view commands, std::string& out);
 
 // Removes the pictures a kitty terminal keeps apart from its text.
 void AppendKittyDelete(std::string& out);

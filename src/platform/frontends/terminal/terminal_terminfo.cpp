@@ -29,12 +29,14 @@ void AppendThroughTputs(std::string& out, const char* string) {
 
 }  // namespace
 
-TerminalType CheckTerminalType(int fd) {
+TerminalDescription CheckTerminalType(int fd) {
   int status = 0;
-  if (setupterm(nullptr, fd, &status) != OK) return TerminalType::Unknown;
-  bool can_place_cursor = Present(tigetstr("cup"));
+  if (setupterm(nullptr, fd, &status) != OK) return {};
+  TerminalDescription description;
+  description.type = Present(tigetstr("cup")) ? TerminalType::Usable : TerminalType::CannotPlaceCursor;
+  description.direct_colour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
   del_curterm(cur_term);
-  return can_place_cursor ? TerminalType::Usable : TerminalType::CannotPlaceCursor;
+  return description;
 }
 
 void AppendCapability(std::string& out, const char* name) { AppendThroughTputs(out, tigetstr(name)); }

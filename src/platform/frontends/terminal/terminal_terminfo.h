@@ -9,9 +9,16 @@ namespace rastron::pc {
 // What the terminal database says of TERM.
 enum class TerminalType { Usable, Unknown, CannotPlaceCursor };
 
+// What the database says of TERM, and whether its colour numbers are 24-bit
+// RGB values (the RGB capability, or the Tc that tmux's users add).
+struct TerminalDescription {
+  TerminalType type = TerminalType::Unknown;
+  bool direct_colour = false;
+};
+
 // Looks TERM up on its own for the terminal on fd, before curses starts, so
 // that a refusal leaves nothing of the database behind.
-TerminalType CheckTerminalType(int fd);
+TerminalDescription CheckTerminalType(int fd);
 
 // Appends the string capability named (sgr0, cnorm...) of the terminal that
 // curses runs on; nothing when it has none.

@@ -1,4 +1,4 @@
-// The PC's text colours on terminals with direct, 16 and 8 colours.
+// The PC's text colours on terminals with direct, 256, 16 and 8 colours.
 #include "platform/frontends/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,9 @@ TEST(TerminalColoursTest, SchemeFollowsWhatTheTerminalHas) {
       {"no colour (vt100)", false, 0, 0, false, ColourScheme::None},
       {"screen: 8 colours, 64 pairs", true, 8, 64, false, ColourScheme::Eight},
       {"16 colours but few pairs", true, 16, 64, false, ColourScheme::Eight},
-      {"xterm-256color", true, 256, 65536, false, ColourScheme::Sixteen},
+      {"16 colours", true, 16, 256, false, ColourScheme::Sixteen},
+      {"xterm-256color", true, 256, 65536, false, ColourScheme::Cube256},
+      {"256 colours but few pairs", true, 256, 64, false, ColourScheme::Eight},
       {"xterm-direct", true, 0x1000000, 65536, true, ColourScheme::Direct},
   };
   for (const Case& c : kCases) {
@@ -60,6 +62,7 @@ TEST(TerminalColoursTest, EveryAttributeGetsAPairThatShowsItsColours) {
   const Case kCases[] = {
       {"eight", ColourScheme::Eight, 64},
       {"sixteen", ColourScheme::Sixteen, 256},
+      {"the 256 colours", ColourScheme::Cube256, 256},
       {"direct", ColourScheme::Direct, 256},
   };
   for (const Case& c : kCases) {
@@ -78,6 +81,12 @@ TEST(TerminalColoursTest, EveryAttributeGetsAPairThatShowsItsColours) {
         EXPECT_EQ(pair.background, static_cast<int>(TextColourRgb(background)));
         continue;
       }
+      if (c.scheme == ColourScheme::Cube256) {
+        PairColours pair = ColoursOfPair(c.scheme, cell.pair);
+        EXPECT_EQ(pair.foreground, NearestCubeColour(TextColourRgb(foreground)));
+        EXPECT_EQ(pair.background, NearestCubeColour(TextColourRgb(background)));
+        continue;
+      }
       // Pair 0 is the terminal's own: light grey on black, set apart.
       PairColours pair = cell.pair == 0 ? PairColours{7, 0} : ColoursOfPair(c.scheme, cell.pair);
       int shown = pair.foreground + (cell.bold ? 8 : 0);
@@ -85,6 +94,44 @@ TEST(TerminalColoursTest, EveryAttributeGetsAPairThatShowsItsColours) {
       EXPECT_EQ(pair.background, AnsiColour(background));
     }
   }
+}
+
+// The squared distance between two colours 0xRRGGBB.
+int Distance(std::uint32_t a, std::uint32_t b) {
+  int total = 0;
+  for (int shift : {16, 8, 0}) {
+    int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    total += d * d;
+  }
+  return total;
+}
+
+TEST(TerminalColoursTest, TheVgaColoursHaveTheirNearestOfThe256) {
+  // The PC's colours, by their number in the palette's cube and greys: 170
+  // is nearest 175, 85 nearest 95, and the greys 85 and 170 nearest the
+  // grey ramp's 88 and 168.
+  const int kExpected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int colour = 0; colour < 16; ++colour) {
+    SCOPED_TRACE(colour);
+    EXPECT_EQ(NearestCubeColour(TextColourRgb(colour)), kExpected[colour]);
+  }
+  // Against every one of the 240 colours, for colours across the cube.
+  for (std::uint32_t rgb = 0; rgb < 0x1000000; rgb += 0x0F0B07) {
+    int nearest = NearestCubeColour(rgb);
+    ASSERT_GE(nearest, 16);
+    ASSERT_LE(nearest, 255);
+    for (int other = 16; other < 256; ++other) {
+      ASSERT_LE(Distance(rgb, CubeColourRgb(nearest)), Distance(rgb, CubeColourRgb(other)))
+          << std::hex << rgb << " " << std::dec << nearest << " " << other;
+    }
+  }
+  // The palette's own values.
+  EXPECT_EQ(CubeColourRgb(16), 0x000000u);
+  EXPECT_EQ(CubeColourRgb(21), 0x0000FFu);
+  EXPECT_EQ(CubeColourRgb(67), 0x5F87AFu);
+  EXPECT_EQ(CubeColourRgb(231), 0xFFFFFFu);
+  EXPECT_EQ(CubeColourRgb(232), 0x080808u);
+  EXPECT_EQ(CubeColourRgb(255), 0xEEEEEEu);
 }
 
 TEST(TerminalColoursTest, BlinkBitDoesNotChangeTheColours) {

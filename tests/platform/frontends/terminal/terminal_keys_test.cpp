@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
 
+#include <set>
+#include <utility>
+
 #include "platform/keys.h"
 
 namespace rastron::pc {
@@ -35,19 +38,7 @@ TEST(TerminalKeysTest, TranslatesKeysIntoPcCodes) {
       {"e acute in code page 437", Char(0xE9), Code(0x82)},
       {"pound sign", Char(0xA3), Code(0x9C)},
       {"a character code page 437 lacks", Char(0x20AC), PcKey{}},
-      {"Home", Function(KEY_HOME), Scan(keys::kHome)},
       {"Up", Function(KEY_UP), Scan(keys::kUp)},
-      {"PgUp", Function(KEY_PPAGE), Scan(keys::kPageUp)},
-      {"Left", Function(KEY_LEFT), Scan(keys::kLeft)},
-      {"Right", Function(KEY_RIGHT), Scan(keys::kRight)},
-      {"End", Function(KEY_END), Scan(keys::kEnd)},
-      {"Down", Function(KEY_DOWN), Scan(keys::kDown)},
-      {"PgDn", Function(KEY_NPAGE), Scan(keys::kPageDown)},
-      {"Insert", Function(KEY_IC), Scan(keys::kInsert)},
-      {"Delete", Function(KEY_DC), Scan(keys::kDelete)},
-      {"F1", Function(KEY_F(1)), Scan(keys::kF1)},
-      {"F10", Function(KEY_F(10)), Scan(keys::kF10)},
-      {"F11", Function(KEY_F(11)), Scan(keys::kF11)},
       {"F12", Function(KEY_F(12)), Scan(keys::kF12)},
       {"a function key the PC lacks", Function(KEY_F(20)), PcKey{}},
       {"mouse", Function(KEY_MOUSE), PcKey{}},
@@ -55,6 +46,34 @@ TEST(TerminalKeysTest, TranslatesKeysIntoPcCodes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TranslateKey(c.key), c.expected);
+  }
+}
+
+// The cursor block, the editing keys and the twelve function keys each
+// reach the program as an extended key of their own, so that no two of them
+// can be taken for one another or for a character.
+TEST(TerminalKeysTest, EachKeyWithoutACharacterIsAnExtendedKeyOfItsOwn) {
+  const int kKeys[] = {KEY_HOME, KEY_UP,   KEY_PPAGE, KEY_LEFT, KEY_RIGHT, KEY_END,   KEY_DOWN,  KEY_NPAGE,
+                       KEY_IC,   KEY_DC,   KEY_BTAB,  KEY_B2,   KEY_F(1),  KEY_F(2),  KEY_F(3),  KEY_F(4),
+                       KEY_F(5), KEY_F(6), KEY_F(7),  KEY_F(8), KEY_F(9),  KEY_F(10), KEY_F(11), KEY_F(12)};
+  std::set<std::uint8_t> scan_codes;
+  for (int key : kKeys) {
+    SCOPED_TRACE(keyname(key));
+    PcKey pc = TranslateKey(Function(key));
+    EXPECT_EQ(pc.count, 2);
+    EXPECT_EQ(pc.codes[0], 0);
+    EXPECT_TRUE(scan_codes.insert(pc.codes[1]).second) << "the scan code of another key";
+  }
+}
+
+// The keypad's corner keys and the Find and Select keys some terminals send
+// for Home and End act as the keys of the cursor block they stand for.
+TEST(TerminalKeysTest, KeypadAndEditingKeysActAsTheirCursorBlockTwins) {
+  const std::pair<int, int> kTwins[] = {{KEY_A1, KEY_HOME},  {KEY_A3, KEY_PPAGE},  {KEY_C1, KEY_END},
+                                        {KEY_C3, KEY_NPAGE}, {KEY_FIND, KEY_HOME}, {KEY_SELECT, KEY_END}};
+  for (auto [key, twin] : kTwins) {
+    SCOPED_TRACE(keyname(key));
+    EXPECT_EQ(TranslateKey(Function(key)), TranslateKey(Function(twin)));
   }
 }
 

@@ -133,25 +133,39 @@ TEST(TerminalQueryTest, ReadsTheAnswerToTheQuery) {
   struct Case {
     const char* name;
     std::string_view bytes;
-    TerminalAnswer expected;
+    bool kitty, sixel;
+    int cell_width, cell_height, area_width, area_height;
+    bool answered;
+    std::string_view typed;
   };
   const Case kCases[] = {
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", {true, false, 10, 20, true}},
-      {"xterm with sixels", "\x1b[?63;1;2;4;6;9;15;22c", {false, true, 0, 0, true}},
-      {"a VT100", "\x1b[?1;2c", {false, false, 0, 0, true}},
-      {"4 as the first number is a class, not sixels", "\x1b[?4;6c", {false, false, 0, 0, true}},
-      {"kitty refused the image", "\x1b_Gi=31;EINVAL\x1b\\\x1b[?62c", {false, false, 0, 0, true}},
-      {"no answer", "", {}},
-      {"a cut-off answer", "\x1b[?63;4", {}},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", true, false, 10, 20, 0, 0, true, ""},
+      {"xterm with sixels", "\x1b[?63;1;2;4;6;9;15;22c", false, true, 0, 0, 0, 0, true, ""},
+      {"the text area's size alone", "\x1b[4;520;600t\x1b[?63;4c", false, true, 0, 0, 600, 520, true, ""},
+      {"a VT100", "\x1b[?1;2c", false, false, 0, 0, 0, 0, true, ""},
+      {"4 as the first number is a class, not sixels", "\x1b[?4;6c", false, false, 0, 0, 0, 0, true, ""},
+      {"kitty refused the image", "\x1b_Gi=31;EINVAL\x1b\\\x1b[?62c", false, false, 0, 0, 0, 0, true, ""},
+      {"no answer", "", false, false, 0, 0, 0, 0, false, ""},
+      {"a cut-off answer", "\x1b[?63;4", false, false, 0, 0, 0, 0, false, ""},
+      // Keys typed before, among and after the answers are kept, in order,
+      // the sequences of function keys whole.
+      {"a key typed before the answer", "x\x1b[6;16;8t\x1b[?62c", false, false, 8, 16, 0, 0, true, "x"},
+      {"keys among the answers", "\x1b_Gi=31;OK\x1b\\a\x1b[Ab\x1b[?62;4c", true, true, 0, 0, 0, 0, true, "a\x1b[Ab"},
+      {"keys after the answer", "\x1b[?62c\x1b[1;5Dq", false, false, 0, 0, 0, 0, true, "\x1b[1;5Dq"},
+      {"an Escape before the answer", "\x1b\x1b[?62c", false, false, 0, 0, 0, 0, true, "\x1b"},
+      {"UTF-8 typed with a cut-off answer", "\xc3\xa9\x1b[?62c\x1b[6;1", false, false, 0, 0, 0, 0, true, "\xc3\xa9"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TerminalAnswer answer = ParseTerminalAnswer(c.bytes);
-    EXPECT_EQ(answer.kitty, c.expected.kitty);
-    EXPECT_EQ(answer.sixel, c.expected.sixel);
-    EXPECT_EQ(answer.cell_width, c.expected.cell_width);
-    EXPECT_EQ(answer.cell_height, c.expected.cell_height);
-    EXPECT_EQ(answer.answered, c.expected.answered);
+    EXPECT_EQ(answer.kitty, c.kitty);
+    EXPECT_EQ(answer.sixel, c.sixel);
+    EXPECT_EQ(answer.cell_width, c.cell_width);
+    EXPECT_EQ(answer.cell_height, c.cell_height);
+    EXPECT_EQ(answer.area_width, c.area_width);
+    EXPECT_EQ(answer.area_height, c.area_height);
+    EXPECT_EQ(answer.answered, c.answered);
+    EXPECT_EQ(answer.Typed(), c.typed);
   }
 }
 
