@@ -211,7 +211,7 @@ TEST_F(PlotSendTest, APlotterThatGoesAwayIsNamedWithTheLoadAndTheByte) {
   for (const Case& c : std::vector<Case>{
            {"missing", "rastron: cannot open the plotter missing: No such file or directory\n"},
            {"plain", "rastron: cannot open the plotter plain: not a serial or other character device\n"}}) {
-    const Outcome refused = RunDetached({"--plot", "SUNSET.GIF", "--pens", "8", "--send", c.device});
+    const Outcome refused = RunDetached({"--plot", "SUNSET.GIF", "--pens", "4", "--send", c.device});
     EXPECT_EQ(refused.status, 7);
     EXPECT_EQ(refused.err, c.message);
   }
