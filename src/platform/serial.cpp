@@ -25,6 +25,9 @@ constexpr char kXon = 0x11;
 // HP-GL's device-control question for the free space of the plotter's
 // buffer; the plotter answers in decimal digits ended by a carriage return.
 constexpr std::string_view kAskFreeSpace = "\x1b.B";
+// Bytes of the room the plotter tells that are left unused, for what its
+// count may leave out (the byte it is parsing, a terminator).
+constexpr std::size_t kRoomReserve = 8;
 // How long the plotter has to answer it.
 constexpr int kAnswerMs = 2000;
 // While its buffer has no room, the plotter is asked again after this long.
@@ -153,7 +156,8 @@ bool AskFreeSpace(SerialPort& port, std::size_t& free) {
         }))
       return false;
   }
-  free = std::stoul(answer);
+  const std::size_t told = std::stoul(answer);
+  free = told > kRoomReserve ? told - kRoomReserve : 0;
   return true;
 }
 
