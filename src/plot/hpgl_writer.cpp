@@ -20,7 +20,6 @@ namespace {
 constexpr char kPenMark = static_cast<char>(254);
 
 constexpr std::string_view kPenOrderStart = " Pen Order >>> ";
-constexpr std::string_view PenOrderNote = " Note The Pen Order and then Press Any Key ";
 // Puts the pen away at the end of every plot file.
 constexpr std::string_view kPenAway = "SP0;";
 
@@ -40,11 +39,6 @@ void WriteProgressStart() {
 
 // The text of the pen-order box of the last plot.
 FixedLine PenOrderText;
-
-// The box that tells of the earlier plot files removed, before their names;
-// the longest end of a name it shows.
-constexpr std::string_view kRemovedStart = " Earlier Plot Files Removed... ";
-constexpr std::size_t kLongestShownName = 40;
 
 // The name of an earlier plot file being looked for, with room for the
 // longest name taken before the program starts.
@@ -116,37 +110,6 @@ void RemoveEarlierPlotFiles(int files) {
     RemovedPlotFiles[static_cast<std::size_t>(index)] = pc::RemoveFile(name);
   }
 }
-
-// Tells which earlier plot files were removed: the first and the number of
-// the last, "SUNSET.RX2 - RX7".
-void ShowRemovedPlotFiles() {
-  int first = -1, last = -1;
-  for (int index = 0; index < kPenTotal; ++index) {
-    if (!RemovedPlotFiles[static_cast<std::size_t>(index)]) continue;
-    if (first < 0) first = index;
-    last = index;
-  }
-  if (first < 0) return;
-  FixedLine text;
-  std::string first_name, last_name;
-  PlotFileNameAt(first, first_name);
-  PlotFileNameAt(last, last_name);
-  text << kRemovedStart
-       << std::string_view(first_name)
-              .substr(first_name.size() > kLongestShownName ? first_name.size() - kLongestShownName : 0);
-  if (last != first) text << " - " << std::string_view(last_name).substr(last_name.size() - 3);
-  text << " ";
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.Text().size()) / 2), 17, kWhite, kRed, text.Text());
-}
-
-void ShowPenOrder() {
-  const std::string_view text = PenOrderText.Text();
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.size()) / 2), 12, kWhite, kRed, text);
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - PenOrderNote.size()) / 2), 14, kWhite, kRed,
-                 PenOrderNote);
-  ShowRemovedPlotFiles();
-}
-
 }  // namespace
 
 bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
@@ -167,17 +130,23 @@ int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes) {
 
 std::string_view PenOrderLine() { return PenOrderText.Text(); }
 
-void WritePlot() {
-  // A plot file that cannot be created ends the plot, with a word.
-  if (!WritePlotFiles()) {
-    ShowPlotFileError();
-    return;
-  }
-  ShowPenOrder();
-  pc::ReadKey();
+namespace {
+
+// Creates the first plot file, named after the picture, and writes the plot
+// mode's set-up line into it; false when it cannot be created.
+bool CreateFirstPlotFile() {
+  // The picture, which no plot file may replace or remove.
+  pc::IdentifyFile(PlottedPicture, FileName);
+  MakeFirstPlotFileName(FileName);
+  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
+  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
+  return true;
 }
 
+}  // namespace
+
 bool WritePlotFiles() {
+  if (!CreateFirstPlotFile()) return false;
   PlotProgress progress;
   PenPlaces.fill(PenPlace{});
   OrderPlotStrokes();

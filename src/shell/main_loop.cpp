@@ -81,12 +81,8 @@ namespace {
 void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
-  // A first plot file that cannot be created ends the plot, with a word.
-  if (MatchPens()) {
-    WritePlot();
-  } else {
-    ShowPlotFileError();
-  }
+  MatchPens();
+  WritePlot();
   EightColors = false;
   RestorePicture();
 }

@@ -220,7 +220,8 @@ int WritePlotFromAnswers() {
   MakeFirstPlotFileName(FirstPlotLeaf);
   if (int status = CheckOutputs(); status != 0) return status;
   Writing = Output::PlotFile;
-  if (!MatchPens() || !WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
+  MatchPens();
+  if (!WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
   ThePlotOutcome.pen_order = PenOrderLine();
   return 0;
 }
