@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::OnPath;
-using testing::RgbPicture;
+using testing::PixelPicture;
 using testing::ShellOutput;
 
 // The terminal's size in cells.
@@ -127,7 +127,7 @@ class TerminalXtermTest : public ::testing::Test {
   }
 
   // A screenshot of the whole screen.
-  bool Shot(RgbPicture& shot) const {
+  bool Shot(PixelPicture& shot) const {
     fs::path file = directory_ / "shot.png";
     if (std::system(("import -window root '" + file.string() + "' 2>/dev/null").c_str()) != 0) return false;
     return testing::ReadPngPicture(file, shot);
@@ -135,7 +135,7 @@ class TerminalXtermTest : public ::testing::Test {
 
   // The colours of the pixels of the cells from (column, row), count cells
   // to the right.
-  std::set<std::uint32_t> ColoursOfCells(const RgbPicture& shot, int column, int row, int count) const {
+  std::set<std::uint32_t> ColoursOfCells(const PixelPicture& shot, int column, int row, int count) const {
     std::set<std::uint32_t> colours;
     for (int y = row * cell_height_; y < (row + 1) * cell_height_; ++y) {
       for (int x = column * cell_width_; x < (column + count) * cell_width_; ++x) colours.insert(shot.At(x, y));
@@ -163,7 +163,7 @@ int Difference(std::uint32_t a, std::uint32_t b) {
 
 // Whether the pixels within two of this one have its colour: away from the
 // edges that scaling the picture blurs.
-bool InAFlatPatch(const RgbPicture& picture, int x, int y) {
+bool InAFlatPatch(const PixelPicture& picture, int x, int y) {
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
       int nx = std::clamp(x + dx, 0, picture.width - 1), ny = std::clamp(y + dy, 0, picture.height - 1);
@@ -181,7 +181,7 @@ struct Comparison {
   int off = 0;
 };
 
-Comparison Compare(const RgbPicture& shot, const RgbPicture& picture, int left, int top, int width, int height,
+Comparison Compare(const PixelPicture& shot, const PixelPicture& picture, int left, int top, int width, int height,
                    int tolerance) {
   Comparison result;
   for (int y = 0; y < picture.height; ++y) {
@@ -198,11 +198,11 @@ Comparison Compare(const RgbPicture& shot, const RgbPicture& picture, int left, 
 
 TEST_F(TerminalXtermTest, AVt340DrawsThePictureInSixels) {
   fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", directory_ / "SUNSET.GIF");
-  RgbPicture picture;
+  PixelPicture picture;
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
   ASSERT_TRUE(StartXterm("-ti vt340", std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY + " SUNSET.GIF"));
   // The information screen, in yellow, then the picture.
-  RgbPicture shot;
+  PixelPicture shot;
   auto shows_yellow = [&] {
     if (!Shot(shot)) return false;
     return std::find(shot.pixels.begin(), shot.pixels.end(), 0xFFFF00u) != shot.pixels.end();
@@ -255,7 +255,7 @@ TEST_F(TerminalXtermTest, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem
     SCOPED_TRACE(c.term);
     ASSERT_TRUE(StartXterm(std::string("-tn ") + c.term, std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY));
     const std::set<std::uint32_t> expected{c.background, c.text};
-    RgbPicture shot;
+    PixelPicture shot;
     std::set<std::uint32_t> colours;
     for (int i = 0; i < 50 && colours != expected; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
