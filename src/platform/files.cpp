@@ -425,6 +425,15 @@ void Close(Directory& directory) {
   directory = Directory{};
 }
 
+bool ChangeDirectory(const Directory& directory) {
+  if (directory.descriptor == AT_FDCWD) return true;
+  if (fchdir(directory.descriptor) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  return true;
+}
+
 bool IdentifyFile(FileIdentity& identity, std::string_view name, const Directory& in) {
   identity = FileIdentity{};
   const std::size_t slash = name.rfind('/');

@@ -171,6 +171,9 @@ struct Directory {
 bool OpenDirectory(Directory& directory, std::string_view path, const Directory& in = {});
 // Closes it; it then stands for the current directory again.
 void Close(Directory& directory);
+// Makes the directory current; false, with the reason kept, when it cannot
+// be.
+bool ChangeDirectory(const Directory& directory);
 
 // Which file a name gives: the directory it is in and its name there, and
 // the file itself where there is one, so that two names of one file (a

@@ -176,6 +176,7 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "SUNSET.GIF", "SUNSET.GIF"}, "", 2, "--plot takes its picture alone"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
       {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
+      {{"--plot", "SUNSET.GIF", "--frame", "1"}, "", 3, "SUNSET.GIF: No Such Frame in GIF File"},
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
       {{"--plot", "HEAD.GIF"}, "", 3, "HEAD.GIF: the file ends before its picture does"},
       {{"--plot", "TABLE.GIF"}, "", 3, "TABLE.GIF: the file ends before its picture does"},
@@ -389,6 +390,12 @@ TEST_F(PlotCommandTest, ThePreviewGoesIntoTheDirectoryTheProgramWasStartedInWhat
   EXPECT_EQ(removed.err, "rastron: cannot write the preview p.png: No such file or directory\n");
   EXPECT_FALSE(fs::exists("/p.png"));
   EXPECT_FALSE(fs::exists(directory_ / "p.png"));
+  // An output directory named from there is looked for there alone.
+  const Outcome removed_output =
+      Run(directory_, {"--plot", picture, "--output", "tmp"}, "", "", "mkdir gone && cd gone && rmdir ../gone");
+  EXPECT_EQ(removed_output.status, 5);
+  EXPECT_EQ(removed_output.err, "rastron: cannot write the plot files into tmp: No such file or directory\n");
+  EXPECT_FALSE(fs::exists("/tmp/SUNSET.RX1"));
 
   // One deeper than a path can name, entered step by step.
   const std::string step(200, 'd');
@@ -397,8 +404,13 @@ TEST_F(PlotCommandTest, ThePreviewGoesIntoTheDirectoryTheProgramWasStartedInWhat
     ASSERT_EQ(chdir(step.c_str()), 0);
   }
   const Outcome deeper = Run("", {"--plot", picture, "--preview", "p.png"});
+  ASSERT_EQ(mkdir("out", 0755), 0);
+  const Outcome deeper_output = Run("", {"--plot", picture, "--output", "out"});
+  const bool plotted_there = fs::exists("out/SUNSET.RX1");
   fs::current_path(directory_);
   EXPECT_EQ(deeper.status, 0) << deeper.err;
+  EXPECT_EQ(deeper_output.status, 0) << deeper_output.err;
+  EXPECT_TRUE(plotted_there);
   const std::string found = ShellOutput("cd '" + directory_.string() + "' && find . -name p.png | wc -c");
   EXPECT_GT(std::stoi(found), 25 * 201) << "the preview is at the bottom of the deep directory";
   EXPECT_FALSE(fs::exists("/p.png"));

@@ -14,14 +14,14 @@
 namespace rastron::testing {
 
 // 0x00RRGGBB per pixel, row by row.
-struct RgbPicture {
+struct PixelPicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-inline bool ReadPngPicture(const std::filesystem::path& path, RgbPicture& picture) {
+inline bool ReadPngPicture(const std::filesystem::path& path, PixelPicture& picture) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
@@ -36,7 +36,7 @@ inline bool ReadPngPicture(const std::filesystem::path& path, RgbPicture& pictur
 
 // The picture of file (in directory) as the program shows it, from the
 // snapshot that a headless run takes when the picture waits for a key.
-inline bool ShownPicture(const std::filesystem::path& directory, const std::string& file, RgbPicture& picture) {
+inline bool ShownPicture(const std::filesystem::path& directory, const std::string& file, PixelPicture& picture) {
   std::filesystem::path snapshots = directory / "snapshots";
   std::filesystem::remove_all(snapshots);
   std::filesystem::create_directories(snapshots);

@@ -415,7 +415,7 @@ bool ReportedRgb(const std::string& colour, std::uint32_t& rgb) {
 
 // The colours of the snapshot's pixels under the cell at (column, row) of a
 // picture of area.columns by area.rows cells, a pixel's width around it too.
-std::vector<std::uint32_t> ColoursUnder(const testing::RgbPicture& shown, const PictureArea& area, int column,
+std::vector<std::uint32_t> ColoursUnder(const testing::PixelPicture& shown, const PictureArea& area, int column,
                                         int row) {
   std::vector<std::uint32_t> colours;
   int left = column * shown.width / area.columns - 1, right = (column + 1) * shown.width / area.columns + 1;
@@ -462,7 +462,7 @@ TEST_F(TerminalTmuxTest, PicturesKeepTheirColoursWithAndWithoutTrueColour) {
     socket_ = first_socket + "-" + std::to_string(&c - kCases);
     std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / c.file, directory_ / c.file,
                                std::filesystem::copy_options::overwrite_existing);
-    testing::RgbPicture shown;
+    testing::PixelPicture shown;
     ASSERT_TRUE(testing::ShownPicture(directory_, c.file, shown));
     Start(std::string(c.settings) + " RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= " + RASTRON_BINARY + " " + c.file,
           "tmux-256color");
@@ -572,7 +572,7 @@ TEST_F(TerminalTmuxTest, KittyGraphicsPassThroughTmuxToATerminalThatSpeaksThem) 
   if (ShellOutput("infocmp xterm-kitty >/dev/null 2>&1 && echo yes").empty()) GTEST_SKIP() << "no xterm-kitty entry";
   std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
                              directory_ / "SUNSET.GIF");
-  testing::RgbPicture shown;
+  testing::PixelPicture shown;
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", shown));
   struct Case {
     const char* name;
