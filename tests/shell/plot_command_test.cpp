@@ -176,6 +176,7 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "SUNSET.GIF", "SUNSET.GIF"}, "", 2, "--plot takes its picture alone"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
       {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
+      {{"--plot", "SUNSET.GIF", "--frame", "1"}, "", 3, "SUNSET.GIF: No Such Frame in GIF File"},
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
       {{"--plot", "HEAD.GIF"}, "", 3, "HEAD.GIF: the file ends before its picture does"},
       {{"--plot", "TABLE.GIF"}, "", 3, "TABLE.GIF: the file ends before its picture does"},

@@ -108,6 +108,7 @@ void HeadlessFrontend::NoteFrame(const Display& display) {
   if (last_frame_ == nullptr) last_frame_ = std::make_unique<Display>();
   *last_frame_ = display;
   ++frames_shown_;
+  clock_ms_ += frame_showing_ms_;
   TakeSnapshot(display);
 }
 
