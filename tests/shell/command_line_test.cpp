@@ -307,5 +307,24 @@ TEST_F(CommandLineTest, AFailedWriteOfTheLastScreenIsAnError) {
   EXPECT_NE(outcome.err.find("standard output"), std::string::npos) << outcome.err;
 }
 
+TEST_F(CommandLineTest, EachTextThatStandardOutputCannotTakeIsToldWithTheReason) {
+  WritePicture("A.GIF");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string what;
+  };
+  const Case kCases[] = {
+      {{"--help"}, "the help"},
+      {{"--version"}, "the version"},
+      {{}, "the last screen"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = Run(c.arguments, "RASTRON_FRONTEND=headless", "", "/dev/full");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "rastron: cannot write " + c.what + " to standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace rastron::testing
