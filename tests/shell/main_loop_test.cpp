@@ -77,8 +77,10 @@ TEST_F(StartUpTest, EscapeOnTheFileListEndsWithExitCodeZeroOnACleanScreen) {
   EXPECT_EQ(AttributeAt(1, 1) >> 4, 0);
 }
 
-// The information screen as the main loop draws it for FileName.
-int DrawInformationScreen() {
+// The information screen as the main loop draws it for FileName: all of it
+// for a readable image, the name rows alone for any other; the reader's
+// verdict in verdict.
+int DrawInformationScreen(ImageVerdict& verdict) {
   if (!OpenGifFile()) return 1;
   pc::SetTextBackground(0);
   pc::ClearScreen();
@@ -86,10 +88,18 @@ int DrawInformationScreen() {
   DrawNameRows();
   if (!signature_read) return 2;
   ReadColorTable();
-  if (ReadImageDescriptor() == ImageVerdict::Readable) DrawSizeRows();
-  DrawInformationScreenRest();
+  verdict = ReadImageDescriptor();
+  if (verdict == ImageVerdict::Readable) {
+    DrawSizeRows();
+    DrawInformationScreenRest();
+  }
   pc::Close(GifFile);
   return 0;
+}
+
+int DrawInformationScreen() {
+  ImageVerdict verdict{};
+  return DrawInformationScreen(verdict);
 }
 
 class InformationScreenTest : public ProgramTest {
@@ -162,27 +172,14 @@ TEST_F(InformationScreenTest, LargeSizesKeepTheFrameWholeAndSizesTooLargeAreRefu
     parts.table_bits = 8;
     parts.codes = {{4, 3}, {5, 3}};
     WriteFile("LARGE.GIF", testing::BuildGifFile(parts));
-    int verdict = -1;
+    ImageVerdict verdict{};
     ASSERT_EQ(RunBody([&] {
                 FileName = "LARGE.GIF";
-                if (!OpenGifFile()) return 1;
-                pc::SetTextBackground(0);
-                pc::ClearScreen();
-                const bool signature_read = ReadGifHeader();
-                DrawNameRows();
-                if (!signature_read) return 2;
-                ReadColorTable();
-                verdict = static_cast<int>(ReadImageDescriptor());
-                if (verdict == static_cast<int>(ImageVerdict::Readable)) {
-                  DrawSizeRows();
-                  DrawInformationScreenRest();
-                }
-                pc::Close(GifFile);
-                return 0;
+                return DrawInformationScreen(verdict);
               }),
               0);
     if (*c.size_row == '\0') {
-      EXPECT_EQ(verdict, static_cast<int>(ImageVerdict::BadSize));
+      EXPECT_EQ(verdict, ImageVerdict::BadSize);
       EXPECT_EQ(Row(4), std::string(80, ' ')) << "no size row";
       continue;
     }

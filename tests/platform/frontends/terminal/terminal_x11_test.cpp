@@ -1,6 +1,7 @@
-// The terminal front-end in a real xterm on a real X server (Xvfb): the
-// picture in sixels as xterm's VT340 draws it, and the text screen's colours
-// as xterm shows them, read back from screenshots.
+// The terminal front-end in real terminals on a real X server (Xvfb): the
+// picture in sixels as xterm's VT340 draws it, in kitty graphics as kitty
+// draws it (directly and through tmux), and the text screen's colours as
+// xterm shows them, read back from screenshots.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,7 +45,7 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-class TerminalXtermTest : public ::testing::Test {
+class TerminalOnX11Test : public ::testing::Test {
  protected:
   // One X server for the tests of this process, on a display of its own.
   static void SetUpTestSuite() {
@@ -85,7 +86,7 @@ class TerminalXtermTest : public ::testing::Test {
 
   void SetUp() override {
     if (Display.empty()) GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick's import is missing";
-    directory_ = fs::temp_directory_path() / ("rastron-xterm-" + std::to_string(getpid()));
+    directory_ = fs::temp_directory_path() / ("rastron-x11-" + std::to_string(getpid()));
     fs::create_directories(directory_);
   }
   void TearDown() override {
@@ -114,6 +115,20 @@ class TerminalXtermTest : public ::testing::Test {
     cell_width_ = value("WIDTH") / kColumns;
     cell_height_ = value("HEIGHT") / kRows;
     return cell_width_ > 0 && cell_height_ > 0;
+  }
+  // Starts kitty at 800 by 600 pixels, without its own settings, running
+  // command in the test's directory; false when its window never came.
+  bool StartKitty(const std::string& command) {
+    std::ofstream(directory_ / "run.sh") << "cd '" << directory_.string() << "'\n"
+                                         << "LANG=C.UTF-8 " << command << "\nsleep 60\n";
+    std::string line =
+        "exec kitty --config NONE -o initial_window_width=800 -o initial_window_height=600 "
+        "-o remember_window_size=no -o placement_strategy=top-left sh '" +
+        (directory_ / "run.sh").string() + "' >/dev/null 2>&1";
+    std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
+    if (posix_spawnp(&xterm_, "sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    window_ = CommandOutput("timeout 10 xdotool search --sync --onlyvisible --class kitty 2>/dev/null | head -n 1");
+    return !window_.empty();
   }
   void StopXterm() {
     if (xterm_ <= 0) return;
@@ -196,7 +211,7 @@ Comparison Compare(const PixelPicture& shot, const PixelPicture& picture, int le
   return result;
 }
 
-TEST_F(TerminalXtermTest, AVt340DrawsThePictureInSixels) {
+TEST_F(TerminalOnX11Test, AVt340DrawsThePictureInSixels) {
   fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", directory_ / "SUNSET.GIF");
   PixelPicture picture;
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
@@ -233,7 +248,89 @@ TEST_F(TerminalXtermTest, AVt340DrawsThePictureInSixels) {
               comparison.looked_at, kTolerance, cell_width_, cell_height_, width, height, left, top);
 }
 
-TEST_F(TerminalXtermTest, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem) {
+// The bounds of what is not black in the screenshot's first width by height
+// pixels: false when all is black.
+bool LitBounds(const PixelPicture& shot, int width, int height, int& left, int& top, int& right, int& bottom) {
+  left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < std::min(height, shot.height); ++y) {
+    for (int x = 0; x < std::min(width, shot.width); ++x) {
+      if (shot.At(x, y) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  return right >= 0;
+}
+
+TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmux) {
+  if (!OnPath("kitty")) GTEST_SKIP() << "kitty is not installed";
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", directory_ / "SUNSET.GIF");
+  PixelPicture picture;
+  ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
+  const std::string program =
+      std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= ") + RASTRON_BINARY + " SUNSET.GIF";
+  const std::string socket = "rastron-kitty-" + std::to_string(getpid());
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string space;  // what types Space into the program
+  };
+  const Case kCases[] = {
+      {"directly", program, ""},
+      // tmux as kitty's users have it: passthrough on, its status line off.
+      {"through tmux",
+       "tmux -L " + socket + " -f /dev/null new-session -s k 'TERM=tmux-256color " + program +
+           "' \\; set -g allow-passthrough on \\; set -g status off",
+       "tmux -L " + socket + " send-keys -t k Space"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StartKitty(c.command));
+    // The information screen, in yellow, then the picture.
+    PixelPicture shot;
+    auto shows_text = [&] {
+      if (!Shot(shot)) return false;
+      return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
+    };
+    for (int i = 0; i < 100 && !shows_text(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shows_text()) << "no information screen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (c.space.empty()) {
+      Type("space");
+    } else {
+      std::system((c.space + " 2>/dev/null").c_str());
+    }
+    // kitty scales the picture to the area itself: the area is where the
+    // screen is lit, 4:3 to within a cell.
+    constexpr int kTolerance = 8;
+    Comparison comparison;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (!Shot(shot) || !LitBounds(shot, 800, 600, left, top, right, bottom)) continue;
+      comparison = Compare(shot, picture, left, top, right - left + 1, bottom - top + 1, kTolerance);
+      if (comparison.looked_at > 0 && comparison.off == 0) break;
+    }
+    int width = right - left + 1, height = bottom - top + 1;
+    EXPECT_NEAR(width * 3, height * 4, 4 * 40) << width << "x" << height;
+    EXPECT_GT(width, 600) << "the picture should fill the 800 by 600 pixels' height or width";
+    ASSERT_GT(comparison.looked_at, 1000);
+    EXPECT_EQ(comparison.off, 0) << "of " << comparison.looked_at << " pixels, off by more than " << kTolerance;
+    std::printf("%s: picture %dx%d at %d,%d, %d pixels compared\n", c.name, width, height, left, top,
+                comparison.looked_at);
+    if (!c.space.empty()) {
+      // The picture is kitty's, not colour symbols in tmux's pane: the pane
+      // holds blanks alone.
+      std::string pane = ShellOutput("tmux -L " + socket + " capture-pane -p -t k 2>/dev/null");
+      EXPECT_FALSE(pane.empty());
+      EXPECT_EQ(pane.find_first_not_of(" \n"), std::string::npos) << pane;
+    }
+    StopXterm();
+    std::system(("tmux -L " + socket + " kill-server 2>/dev/null").c_str());
+  }
+}
+
+TEST_F(TerminalOnX11Test, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem) {
   std::ofstream(directory_ / "A.GIF") << "GIF87a";
   struct Case {
     const char* term;
