@@ -199,6 +199,7 @@ void NoteSystemFailure(int error) { NoteFailure(std::strerror(error)); }
 // The reason given for a name that is there but is no file a file could
 // replace: a device, a FIFO, a socket.
 constexpr std::string_view kNotRegularFile = "not a regular file";
+constexpr std::string_view kDescriptorLink = "a link to an open descriptor, not a file";
 
 // Puts into TemporaryName a name in the directory of TextFileName that try
 // number attempt has not used; false when it would not fit.
@@ -356,6 +357,17 @@ void RemoveTemporaryFile() {
 // Whether what is under the name may be replaced by a new file: nothing, a
 // regular file, or a link to one (the link is replaced, not written
 // through). The earlier regular file's mode and owner are kept for the new.
+// Whether name is a link to one of the process's open descriptors (as
+// /dev/stdout is): the file behind it is another's to write, and the link
+// is no file to replace.
+bool LeadsToADescriptor(const char* name) {
+  std::array<char, 64> target{};
+  const ssize_t length = readlinkat(OutputDirectory, name, target.data(), target.size() - 1);
+  if (length <= 0) return false;
+  const std::string_view text(target.data(), static_cast<std::size_t>(length));
+  return text.starts_with("/proc/") || text.starts_with("/dev/fd/");
+}
+
 bool MayReplace(const char* name) {
   KeepEarlier = false;
   struct stat target {};
@@ -370,6 +382,10 @@ bool MayReplace(const char* name) {
   }
   if (!S_ISREG(target.st_mode)) {
     NoteFailure(kNotRegularFile);
+    return false;
+  }
+  if (LeadsToADescriptor(name)) {
+    NoteFailure(kDescriptorLink);
     return false;
   }
   KeepEarlier = fstatat(OutputDirectory, name, &Earlier, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Earlier.st_mode);

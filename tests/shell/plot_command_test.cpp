@@ -252,7 +252,7 @@ TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
 std::map<std::string, std::string> Contents(const fs::path& directory) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    const std::string name = fs::relative(entry.path(), directory).string();
+    const std::string name = entry.path().lexically_relative(directory).string();
     if (name == ".out" || name == ".err") continue;
     std::string kind = KindOf(entry.path());
     if (kind == "file") {
@@ -275,6 +275,8 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   fs::create_hard_link(nodes / "full", nodes / "full.png");
   ASSERT_EQ(mkfifo((nodes / "fifo.png").c_str(), 0644), 0);
   fs::create_symlink("null", nodes / "link-to-null.png");
+  // As /dev/stdout is; the run's standard output is a regular file.
+  fs::create_symlink("/proc/self/fd/1", nodes / "stdout.png");
   fs::create_directory(nodes / "folder.png");
   // Pictures whose plot file, or SVG file, is a device node already.
   const std::string sunset = Slurp(kSunset);
@@ -296,6 +298,8 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
        "the preview nodes/link-to-null.png: not a regular file"},
       {{"--plot", "SUNSET.GIF", "--preview", (nodes / "null.png").string()}, "nodes/null.png: not a regular file"},
       {{"--plot", "SUNSET.GIF", "--preview", "nodes/folder.png"}, "the preview nodes/folder.png: Is a directory"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/stdout.png"},
+       "the preview nodes/stdout.png: a link to an open descriptor, not a file"},
       {{"--plot", "nodes/DEVICE.GIF"}, "the plot file nodes/DEVICE.RX1: not a regular file"},
       {{"--plot", "nodes/PIPED.GIF", "--svg"}, "the SVG file nodes/PIPED.svg: not a regular file"},
   };
@@ -312,6 +316,7 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   }
   EXPECT_EQ(KindOf(nodes / "null.png"), "character device");
   EXPECT_EQ(KindOf(nodes / "link-to-null.png"), "link");
+  EXPECT_EQ(KindOf(nodes / "stdout.png"), "link");
 }
 
 TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {

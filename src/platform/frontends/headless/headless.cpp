@@ -26,7 +26,7 @@ void HeadlessFrontend::Close(const Display& display, std::string_view final_word
   if (print_screen_ && display.mode == VideoMode::Text) std::fputs(TextScreenPlain(display).c_str(), stdout);
   if (print_screen_ && !final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
   if (print_screen_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && close_failure_.empty()) {
-    close_failure_ = std::string("the last screen could not be written to standard output: ") + std::strerror(errno);
+    close_failure_ = std::string("cannot write the last screen to standard output: ") + std::strerror(errno);
   }
 }
 
