@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <thread>
 
 #include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/window/quiet_stderr.h"
@@ -30,6 +31,9 @@ struct SpeakerChange {
 
 // The audio device, 0 when there is none.
 SDL_AudioDeviceID Device = 0;
+// The thread that opens the device beside the window's first frames, until
+// the speaker is first used.
+std::jthread Opener;
 // Switches not yet reached by the sample stream, in order (shared with the
 // audio thread under the device lock).
 std::array<SpeakerChange, 64> Changes{};
@@ -100,9 +104,8 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
-}  // namespace
-
-bool OpenSpeaker() {
+// Opens the device on this thread.
+bool OpenDevice() {
   if (Device != 0) return true;
   if (!SoundWanted()) return false;
   QuietAlsa();
@@ -129,7 +132,25 @@ bool OpenSpeaker() {
   return true;
 }
 
+// Waits for the opening thread, if one runs.
+void FinishOpening() {
+  if (Opener.joinable()) Opener.join();
+}
+
+}  // namespace
+
+void StartOpeningSpeaker() {
+  if (Device != 0 || Opener.joinable() || !SoundWanted()) return;
+  Opener = std::jthread([] { OpenDevice(); });
+}
+
+bool OpenSpeaker() {
+  FinishOpening();
+  return OpenDevice();
+}
+
 void SetSpeaker(int hertz) {
+  FinishOpening();
   if (Device == 0) return;
   SDL_LockAudioDevice(Device);
   if (ChangeCount < Changes.size()) {
@@ -140,6 +161,7 @@ void SetSpeaker(int hertz) {
 }
 
 void CloseSpeaker() {
+  FinishOpening();
   if (Device == 0) return;
   SDL_CloseAudioDevice(Device);
   Device = 0;

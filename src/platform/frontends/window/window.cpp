@@ -101,7 +101,6 @@ bool WindowFrontend::Open(std::string& why) {
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  bool software = SoftwareRendererWanted();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
     return false;
@@ -110,7 +109,7 @@ bool WindowFrontend::Open(std::string& why) {
   int scale = InitialScale();
   window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                              kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, software);
+  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, SoftwareRendererFor(RendererFactsOf(window_)));
   if (renderer_ != nullptr) {
     texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
@@ -121,7 +120,7 @@ bool WindowFrontend::Open(std::string& why) {
     return false;
   }
   SDL_StartTextInput();
-  OpenSpeaker();
+  StartOpeningSpeaker();
   if (const char* directory = std::getenv("RASTRON_WINDOW_SHOT"); directory != nullptr && *directory != '\0') {
     shot_directory_ = directory;
   }
