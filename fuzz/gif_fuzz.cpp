@@ -1,10 +1,9 @@
 // Fuzz target: any bytes as a GIF file, read and decoded onto the emulated
 // display as the program does once the information screen is left.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "gif/decode_image.h"
@@ -19,8 +18,28 @@ namespace {
 
 using rastron::pc::SilentFrontend;
 
-// Where the fuzzed file is written.
+// The fuzzed file lives in memory, in a file of this process's own that no
+// other name leads to and that ends with the process; the program opens it
+// by its descriptor's name.
+int PictureFile = -1;
 std::string PicturePath;
+
+// Puts the input into the picture file, which it replaces whole; false when
+// it cannot.
+bool HoldPicture(const std::uint8_t* data, std::size_t size) {
+  if (PictureFile < 0) {
+    PictureFile = memfd_create("rastron-fuzz.gif", MFD_CLOEXEC);
+    if (PictureFile < 0) return false;
+    PicturePath = "/proc/self/fd/" + std::to_string(PictureFile);
+  }
+  if (ftruncate(PictureFile, 0) != 0) return false;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = pwrite(PictureFile, data + done, size - done, static_cast<off_t>(done));
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 int ReadAndDecode() {
   using namespace rastron;
@@ -39,11 +58,7 @@ int ReadAndDecode() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (PicturePath.empty()) PicturePath = "/tmp/rastron-fuzz-" + std::to_string(getpid()) + ".gif";
-  std::FILE* file = std::fopen(PicturePath.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!HoldPicture(data, size)) return 0;
   SilentFrontend frontend;
   // Half the inputs have large pictures reduced to the screen (--fit).
   rastron::FitLargePictures = size % 2 == 1;

@@ -2,6 +2,8 @@
 # Builds the fuzz targets and runs each for a bounded time on its seed corpus:
 # the GIF reader and decoder on fuzz/corpus, the whole program on
 # fuzz/program_corpus. FUZZ_SECONDS sets the time of each (60 by default).
+# fuzz/make_gif_seeds.py makes the seeds of fuzz/corpus for the rows below
+# the screen, which a campaign reaches only after a long while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${FUZZ_SECONDS:-60}

@@ -6,8 +6,9 @@
 // image's colour indices in a whole raster (stb_image, which gives colours
 // only, writes them as RGBA). Each output is checked against giflib's raster
 // before anything is timed, and a decoder whose output differs is left out
-// for that file. The decoders run in turns, round after round, and the
-// medians of their rounds count; the ratios are those medians.
+// for that file. The decoders run in turns, round after round, in a new
+// order each round, and the medians of their rounds count; the ratios are
+// those medians.
 //
 // Apart from that, the program's own path is timed: the picture onto the
 // emulated screen as the program shows it, where rows and columns that the
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,9 +103,11 @@ std::string CurrentPath;
 std::vector<std::uint8_t> OurRaster;
 double OurSeconds = 0;
 
-// From opening the file to the last pixel in the whole raster.
+// From opening the file to the last pixel in the whole raster, the program's
+// state reset first as at its start.
 int DecodeIntoRaster() {
   using namespace rastron;
+  ResetProgramState();
   FileName = CurrentPath;
   Clock::time_point start = Clock::now();
   if (!OpenGifFile() || !ReadGifHeader()) return 1;
@@ -121,9 +125,12 @@ int DecodeIntoRaster() {
 }
 
 // From opening the file to the last pixel placed, as the program goes, the
-// switch of the display's mode left out.
-int DecodeOntoScreen() {
+// switch of the display's mode left out; into the whole raster instead when
+// into_raster is set, the display's mode switched all the same, so that the
+// two differ in the placing of the pixels only.
+int DecodeAfterModeSwitch(bool into_raster) {
   using namespace rastron;
+  ResetProgramState();
   pc::RegisterEgaVgaDriver();
   FileName = CurrentPath;
   Clock::time_point start = Clock::now();
@@ -134,12 +141,16 @@ int DecodeOntoScreen() {
   StartPixelCursor();
   Clock::duration before = Clock::now() - start;
   SetUpGraphics();
+  if (into_raster) SetRasterSink(OurRaster);
   start = Clock::now();
   DecodeRaster();
   pc::Close(GifFile);
   OurSeconds = std::chrono::duration<double>(before + (Clock::now() - start)).count();
   return 0;
 }
+
+int DecodeOntoScreen() { return DecodeAfterModeSwitch(false); }
+int DecodeIntoRasterAfterModeSwitch() { return DecodeAfterModeSwitch(true); }
 
 rastron::pc::SilentFrontend Frontend;
 
@@ -294,9 +305,10 @@ bool WuffsMatches(const Reference& r) {
 
 // ---------------------------------------------------------------- the pictures
 
-// Colour indices row by row, written as a GIF file with giflib's encoder;
-// colours is the size of its colour table.
-void WriteGif(const fs::path& path, int width, int height, int colours, const std::vector<std::uint8_t>& indices) {
+// Colour indices row by row, written as a GIF file with giflib's encoder,
+// interlaced or not; colours is the size of its colour table.
+void WriteGif(const fs::path& path, int width, int height, int colours, bool interlaced,
+              const std::vector<std::uint8_t>& indices) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   std::vector<GifColorType> table(static_cast<std::size_t>(colours));
@@ -306,9 +318,14 @@ void WriteGif(const fs::path& path, int width, int height, int colours, const st
   }
   ColorMapObject* map = GifMakeMapObject(colours, table.data());
   EGifPutScreenDesc(gif, width, height, 8, 0, map);
-  EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-  for (int y = 0; y < height; ++y) {
-    EGifPutLine(gif, const_cast<GifPixelType*>(&indices[static_cast<std::size_t>(y) * width]), width);
+  EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr);
+  constexpr std::array<int, 4> kFirstRow{0, 4, 2, 1};
+  constexpr std::array<int, 4> kRowStep{8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    int first = interlaced ? kFirstRow[pass] : 0, step = interlaced ? kRowStep[pass] : 1;
+    for (int y = first; y < height; y += step) {
+      EGifPutLine(gif, const_cast<GifPixelType*>(&indices[static_cast<std::size_t>(y) * width]), width);
+    }
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
@@ -355,18 +372,19 @@ std::vector<std::string> MakePictures(const fs::path& directory) {
   struct Made {
     const char* name;
     int width, height, colours;
-    bool flat;
+    bool flat, interlaced;
   };
   const Made kPictures[] = {
-      {"flat_2000x2000.gif", 2000, 2000, 256, true},
-      {"flat_4000x3000.gif", 4000, 3000, 256, true},
-      {"flat_640x480_16colours.gif", 640, 480, 16, true},
-      {"photo_2000x2000.gif", 2000, 2000, 256, false},
+      {"flat_2000x2000.gif", 2000, 2000, 256, true, false},
+      {"flat_4000x3000.gif", 4000, 3000, 256, true, false},
+      {"flat_640x480_16colours.gif", 640, 480, 16, true, false},
+      {"flat_640x480_16colours_interlaced.gif", 640, 480, 16, true, true},
+      {"photo_2000x2000.gif", 2000, 2000, 256, false, false},
   };
   std::vector<std::string> paths;
   for (const Made& m : kPictures) {
     fs::path path = directory / m.name;
-    WriteGif(path, m.width, m.height, m.colours,
+    WriteGif(path, m.width, m.height, m.colours, m.interlaced,
              m.flat ? FlatDrawing(m.width, m.height, m.colours, static_cast<unsigned>(m.width))
                     : PhotoLike(m.width, m.height));
     paths.push_back(path.string());
@@ -466,18 +484,26 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<std::vector<double>> seconds(decoders.size());
-    std::vector<double> screen;
+    std::vector<double> screen, raster_after_switch;
     double spent = 0;
+    // The decoders take their turns in a new order each round, so that none
+    // always comes first or after the same one.
+    std::vector<std::size_t> order(decoders.size() + 2);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 shuffler(5);
     for (int round = 0; round < kLeastRounds || spent < kSecondsPerFile; ++round) {
-      for (std::size_t k = 0; k < decoders.size(); ++k) {
-        if (!valid[k]) continue;
-        double s = decoders[k].time(path);
-        seconds[k].push_back(s);
+      std::shuffle(order.begin(), order.end(), shuffler);
+      for (std::size_t k : order) {
+        double s = 0;
+        if (k == decoders.size()) {
+          screen.push_back(s = TimeOurs(DecodeOntoScreen));
+        } else if (k == decoders.size() + 1) {
+          raster_after_switch.push_back(s = TimeOurs(DecodeIntoRasterAfterModeSwitch));
+        } else if (valid[k]) {
+          seconds[k].push_back(s = decoders[k].time(path));
+        }
         spent += s;
       }
-      double s = TimeOurs(DecodeOntoScreen);
-      screen.push_back(s);
-      spent += s;
     }
     double megapixels = static_cast<double>(reference.indices.size()) / 1e6;
     std::printf("%-40s %6.2f", name.c_str(), megapixels);
@@ -499,12 +525,14 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("\n");
-    shown.push_back({name, medians[0] * 1e3, Median(screen) * 1e3});
+    shown.push_back({name, Median(raster_after_switch) * 1e3, Median(screen) * 1e3});
   }
   std::printf("%-40s %6s %9s", "geometric mean", "", "");
   for (std::size_t k = 1; k < decoders.size(); ++k) std::printf(" %9s", "");
   for (std::size_t k = 1; k < decoders.size(); ++k) std::printf(" %8.2fx", means[k].Value());
-  std::printf("\n\nthe program's own path, onto the emulated screen (not drawn: what the screen does not show)\n");
+  std::printf(
+      "\n\nthe program's own path, onto the emulated screen (not drawn: what the screen does not show), beside the\n"
+      "whole raster after the same switch of the display's mode\n");
   std::printf("%-40s %12s %12s %10s\n", "file", "raster ms", "screen ms", "screen/raster");
   for (const Shown& s : shown) {
     std::printf("%-40s %12.3f %12.3f %9.2fx\n", s.name.c_str(), s.raster_ms, s.screen_ms, s.screen_ms / s.raster_ms);

@@ -120,8 +120,7 @@ int MeasureOrders() {
   AnswerPlotSetup(6, 0);
   ReduceToEightColors(false);
   FileName = "bench.GIF";
-  if (!MatchPens()) return 2;
-  pc::Close(PlotFile);
+  MatchPens();
   for (Measure& m : Measures) m = Measure{};
   for (int round = 0; round < kRounds; ++round) {
     for (std::size_t o = 0; o < kOrders.size(); ++o) {

@@ -58,8 +58,10 @@ void DrawRowPiece(std::span<const std::uint8_t> piece) {
     return;
   }
   if (!RasterSink.empty()) {
-    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(ImageWidth) + static_cast<std::size_t>(CurX);
-    if (at + piece.size() <= RasterSink.size()) std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
+    auto at = static_cast<std::size_t>(CurY) * static_cast<std::size_t>(CursorWidth) + static_cast<std::size_t>(CurX);
+    // Colours decoded straight into the raster are at their place already.
+    if (at + piece.size() <= RasterSink.size() && RasterSink.data() + at != piece.data())
+      std::memcpy(RasterSink.data() + at, piece.data(), piece.size());
     return;
   }
   if (PictureReduced) {
@@ -162,6 +164,23 @@ void SkipPixels(std::size_t count) {
 }
 
 void SetRasterSink(std::span<std::uint8_t> raster) { RasterSink = raster; }
+
+std::span<std::uint8_t> PixelsInPlace() {
+  if (LayerPlacing || RowStep != 1 || Pass > 0 || CursorWidth <= 0) return {};
+  auto width = static_cast<std::size_t>(CursorWidth);
+  std::span<std::uint8_t> raster;
+  std::size_t rows = static_cast<std::size_t>(CursorHeight);
+  if (!RasterSink.empty()) {
+    raster = RasterSink;
+  } else if (!PictureReduced && !McgaMode && CursorWidth == pc::kEgaWidth) {
+    // The 16-colour screen's rows are as wide as the image's.
+    raster = pc::EgaPixels();
+    rows = std::min(rows, static_cast<std::size_t>(ScreenRows));
+  }
+  auto at = static_cast<std::size_t>(CurY) * width + static_cast<std::size_t>(CurX);
+  std::size_t pixels = std::min(raster.size(), width * rows);
+  return at <= pixels ? raster.subspan(at, pixels - at) : std::span<std::uint8_t>();
+}
 
 void ResetDecodeState() {
   RasterSink = {};

@@ -29,8 +29,16 @@ void SkipPixels(std::size_t count);
 
 // Sends the decoded colours to raster instead of the screen: every pixel of
 // the image at its place, row by row, ImageWidth to a row, interlaced rows
-// where they belong. An empty raster sends them to the screen again.
+// where they belong; a few colours past the last one decoded may be written
+// over. An empty raster sends them to the screen again.
 void SetRasterSink(std::span<std::uint8_t> raster);
+// Where the colours from the pixel cursor on lie one after another in stream
+// order, in the raster sink or on the 16-colour screen (an image that is not
+// interlaced, its rows not yet begun again from the top, and on the screen
+// as wide as its rows): the rest of them there; empty otherwise. Colours may
+// be decoded straight into it, and are then handed to PlacePixels where they
+// lie.
+std::span<std::uint8_t> PixelsInPlace();
 
 void ResetDecodeState();
 

@@ -10,7 +10,6 @@
 #include "gif/lzw_decoder.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-#include "screen/screen_text.h"
 #include "state/state.h"
 
 namespace rastron {
@@ -60,8 +59,6 @@ constexpr std::uint8_t kTrailer = 0x3B;
 // Where the first frame's blocks begin.
 std::int64_t FirstBlocksAt = 0;
 
-// Cells for the file name on row 2, from column 35 to the frame's side.
-constexpr std::size_t kNameCells = 45;
 // Image sides from this size on do not fit a signed 16-bit value.
 constexpr unsigned kTooLargeSide = 32768;
 
@@ -82,11 +79,6 @@ std::uint8_t ReadByte() {
   ReadBytes(std::span(ReadBuffer).first(1));
   return ReadBuffer[0];
 }
-
-// Enough spaces for a whole row of the text screen.
-constexpr std::string_view kSpaces = "                                                                                ";
-
-void WriteSpaces(int count) { pc::WriteText(kSpaces.substr(0, static_cast<std::size_t>(std::clamp(count, 0, 80)))); }
 
 void AppendMarker(std::uint8_t& index, int offset, RgbTriple colour) {
   index = static_cast<std::uint8_t>(ColorCount + offset);
@@ -267,61 +259,6 @@ ImageVerdict ReadMinCodeSize() {
   return ImageVerdict::Readable;
 }
 
-// The file name in code page 437, shortened to its cells and padded to fill
-// them, so that the frame's side stays at column 80 and no byte of the name
-// reaches the screen as a control code.
-void WriteFramedName() {
-  std::array<char, kNameCells> cells{};
-  std::size_t used = ShortenedScreenTextOf(FileName, cells);
-  pc::WriteText({cells.data(), used});
-  WriteSpaces(static_cast<int>(kNameCells - used));
-}
-
-// Row 3, blank for a picture shown at its own size, tells the size a reduced
-// picture is shown at.
-void WriteReducedRow() {
-  if (!PictureReduced) {
-    WriteSpaces(78);
-    return;
-  }
-  WriteSpaces(19);
-  pc::WriteText("Reduced to ");
-  pc::WriteNumber(ReducedWidth, 3);
-  pc::WriteText(" x ");
-  pc::WriteNumber(ReducedHeight, 3);
-  pc::WriteText(" to fit the screen");
-  WriteSpaces(21);
-}
-
-// The digits of a size beyond the three its field holds.
-int ExtraDigits(int size) {
-  int digits = 1;
-  for (int rest = size; rest >= 10; rest /= 10) ++digits;
-  return std::max(digits - 3, 0);
-}
-
-// Row 4: the picture's own size. Digits beyond the three of a number's field
-// take their room from the padding, so that the frame stays whole.
-void DrawSizeRows() {
-  pc::SetTextColor(kYellow);
-  pc::SetTextBackground(kBlack);
-  pc::WriteText(BoxSide);
-  WriteReducedRow();
-  pc::WriteText(BoxSide);
-  pc::WriteText(BoxSide);
-  WriteSpaces(19);
-  pc::WriteText("Image Size is ");
-  pc::WriteNumber(ImageWidth, 3);
-  pc::WriteText(" x ");
-  pc::WriteNumber(ImageHeight, 3);
-  pc::WriteText(" in ");
-  pc::WriteNumber(ColorCount, 3);
-  pc::WriteText(" colors");
-  WriteSpaces(22 - ExtraDigits(ImageWidth) - ExtraDigits(ImageHeight));
-  pc::WriteText(BoxSide);
-  pc::WriteText(BoxBottomLine);
-}
-
 }  // namespace
 
 bool OpenGifFile() {
@@ -330,13 +267,6 @@ bool OpenGifFile() {
 }
 
 bool ReadGifHeader() {
-  pc::SetTextColor(kYellow);
-  pc::SetTextBackground(kBlack);
-  pc::WriteText(BoxTopLine);
-  pc::WriteText(BoxSide);
-  WriteSpaces(33);
-  WriteFramedName();
-  pc::WriteText(BoxSide);
   std::size_t got = pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(13));
   // The signature is judged on the bytes there are; a file too short for
   // the header but not shown to be something else ends early.
@@ -385,10 +315,7 @@ ImageVerdict ReadImageDescriptor() {
     BeginReduction(ImageWidth, ImageHeight);
     McgaMode = true;
   }
-  verdict = PrepareComposition();
-  if (verdict != ImageVerdict::Readable) return verdict;
-  DrawSizeRows();
-  return verdict;
+  return PrepareComposition();
 }
 
 ImageVerdict ReadNextFrame() {

@@ -58,9 +58,9 @@ extern int LoopCount;
 
 // Opens FileName in the current directory as GifFile; false when it cannot.
 bool OpenGifFile();
-// Draws rows 1 and 2 of the information screen and reads the header; false
-// when the signature is not "GIF", or with FileEndedEarly set when the file
-// ends inside the header.
+// Reads the header into the picture's state (its colour count, background,
+// logical screen and colour table's size); false when the signature is not
+// "GIF", or with FileEndedEarly set when the file ends inside the header.
 bool ReadGifHeader();
 // Reads the global colour table (or makes the grey default when the file has
 // none) into Palette, appends the marker colours and copies the result into
@@ -72,7 +72,7 @@ void ReadColorTable();
 void AppendMarkerColours();
 // Skips the extension blocks, reads the image descriptor, its local colour
 // table and the LZW minimum code size; for a readable image sets the image
-// fields and McgaMode and draws rows 3 to 5 of the information screen.
+// fields and McgaMode (and, with --fit, the reduced size).
 ImageVerdict ReadImageDescriptor();
 // Reads the next frame's extensions, descriptor, colour table and LZW
 // minimum code size into Frame, leaving the shared picture state alone;

@@ -8,6 +8,21 @@
 // since they were made (they can only come from damaged data) are walked the
 // slow way, through their prefixes, exactly as they stand at that moment.
 //
+// Where strings are long (large areas of one colour), a long string is
+// copied instead, from where the output already holds it: every entry of a
+// known string remembers the stream position of its latest copy (the string
+// of the code before it starts there, and the new entry's string is that
+// string and one colour more), and the stage keeps the last kHistory
+// colours written when it hands the rest on. A copy that has left the
+// stage, or the string of the code being read (not yet written whole),
+// takes the walk. Where strings are short, the stage stays small and no
+// copies are kept track of.
+//
+// Where the pixel output takes the colours in stream order one after
+// another (a whole raster, or the screen for a picture as wide as it), they
+// are decoded straight into it, and all of it before is a source of copies;
+// the stage takes over near its end.
+//
 // Once the table holds its last entry, an encoder may go on sending codes
 // and send its Clear code later, or never: the codes then stay 12 bits wide,
 // each is the string of its entry, and no entry is made until a Clear code.
@@ -43,13 +58,31 @@ constexpr std::uint16_t kNoCode = 0xFFFF;
 // Known strings hold colours of one byte: only pictures of up to 256
 // colours have them.
 constexpr int kLargestKnownCodeSize = 8;
-// Decoded colours wait here until they are handed on in bulk. The fast path
-// looks at the limit only when it tops up its bits, so the slack holds the
-// longest string for every code that 64 bits can carry, and the eight-byte
-// stores beyond its end.
-constexpr std::size_t kStageLimit = 16384;
+// Decoded colours wait in the stage until they are handed on in bulk, every
+// kWrittenRun colours, or where strings are copied every kCopiedRun, with
+// the last kHistory of them kept on as the source of copies until the stage
+// fills to kCopiedLimit. The fast path looks at the limit only when it tops
+// up its bits, so the slack holds the longest string for every code that 64
+// bits can carry, and the stores of a copy's whole chunks beyond its end.
+constexpr std::size_t kWrittenRun = 1 << 14;
+constexpr std::size_t kCopiedRun = 1 << 16;
+constexpr std::size_t kHistory = 1 << 16;
+constexpr std::size_t kCopiedLimit = 1 << 19;
 constexpr std::size_t kCodesPerTopUp = 64 / 3;
-constexpr std::size_t kStageSize = kStageLimit + (kCodesPerTopUp + 1) * (kTableSize + 8) + 16;
+constexpr std::size_t kCopyChunk = 32;
+constexpr std::size_t kSlack = (kCodesPerTopUp + 1) * (kTableSize + kCopyChunk) + 16;
+constexpr std::size_t kStageSize = kCopiedLimit + kSlack;
+// Strings longer than this are copied where they can be; shorter ones are
+// written from their tails.
+constexpr std::size_t kShortestCopy = 16;
+// Strings are copied in the next run of the stage when the last run's
+// strings were this long on the average.
+constexpr std::size_t kLongStrings = 24;
+
+// How the colours of the next run of the stage are staged: written from the
+// table, written or copied from the output before, or only counted (no
+// screen row shows them).
+enum class Output { Written, Copied, Counted };
 
 // Where the prefix and the jump lie in an entry's links.
 constexpr int kPrefixShift = 16;
@@ -96,8 +129,12 @@ std::uint8_t BlockLength = 0;
 // The block of length 0 has been met.
 bool EndOfData = false;
 
-// Decoded colours not yet handed to the pixel output.
+// Decoded colours: those kept as the source of copies, then those not yet
+// handed to the pixel output.
 std::array<std::uint8_t, kStageSize> Stage{};
+// For each entry of a known string, the stream position (a count of colours
+// from the raster's start, modulo 2 to the 32) of a copy of its string.
+std::array<std::uint32_t, kTableSize> CopyAt{};
 // The prefix walk of a string whose length is not known, last colour first.
 std::array<std::uint16_t, kTableSize> WalkStack{};
 
@@ -116,6 +153,19 @@ struct BitSource {
 struct Decoding {
   BitSource bits;
   std::uint8_t* out = nullptr;
+  // The first colour not yet handed on, and where the colours are handed on
+  // next.
+  std::uint8_t* fresh = nullptr;
+  std::uint8_t* limit = nullptr;
+  // The first colour that may be the source of a copy, and its stream
+  // position.
+  const std::uint8_t* window = nullptr;
+  std::uint32_t window_at = 0;
+  // The colours go straight into the pixel output's raster, not the stage.
+  bool in_place = false;
+  // Codes read since the stage was last handed on.
+  std::size_t codes = 0;
+  Output output = Output::Written;
   // Highest code defined in the table.
   unsigned table_top = 0;
   // The code read before the current one.
@@ -130,12 +180,36 @@ struct Decoding {
   // and the string of the code before it is known and below the next entry.
   bool plain = false;
   bool finished = false;
-  // No screen row shows the colours staged until the next flush: they are
-  // counted, not written.
-  bool unseen = false;
 };
 
 void Store8(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, 8); }
+
+// The stream position of place out, from the window's start and position.
+inline std::uint32_t StreamAt(const std::uint8_t* window, std::uint32_t window_at, const std::uint8_t* out) {
+  return window_at + static_cast<std::uint32_t>(out - window);
+}
+
+// How far back from the stream position at (whose place is out) a copy of
+// entry code's string of length colours starts, or 0 when the window from
+// window on holds no whole copy of it.
+inline std::size_t CopyDistance(std::uint32_t at, const std::uint8_t* out, const std::uint8_t* window, std::size_t code,
+                                std::size_t length) {
+  std::size_t back = at - CopyAt[code];
+  bool whole = back >= length && back <= static_cast<std::size_t>(out - window);
+  return whole ? back : 0;
+}
+
+// Copies length colours from back places before out to out, a whole chunk
+// at a time: the colours copied all lie before out, so the chunks may run
+// on past either end.
+inline void CopyBack(std::uint8_t* out, std::size_t back, std::size_t length) {
+  const std::uint8_t* from = out - back;
+  for (std::size_t i = 0; i < length; i += kCopyChunk) {
+    std::array<std::uint8_t, kCopyChunk> chunk;
+    std::memcpy(chunk.data(), from + i, kCopyChunk);
+    std::memcpy(out + i, chunk.data(), kCopyChunk);
+  }
+}
 
 unsigned SuffixOf(const Entry& entry) {
   if (entry.length() == 0) return static_cast<unsigned>(entry.tail);
@@ -219,12 +293,18 @@ void WalkString(Decoding& d, unsigned code) {
   while (n > 0) *d.out++ = static_cast<std::uint8_t>(WalkStack[--n]);
 }
 
+// Entry code has just been made, of the string of the code before and the
+// first colour of the string that starts at stream position at: a known
+// string starts where the string of the code before was written.
+void NoteCopy(unsigned code, std::uint32_t at) { CopyAt[code] = at + 1 - Table[code].length(); }
+
 // A code not in the table: the previous string and its own first colour.
 void DecodeUndefinedCode(Decoding& d, unsigned code) {
   unsigned entry = d.table_top + 1;
   if (KnownBelow(d.old_code, entry)) {
     d.first_char = Table[d.old_code].first();
     AddKnownEntry(entry, d.old_code, d.first_char);
+    NoteCopy(entry, StreamAt(d.window, d.window_at, d.out));
     d.out = WriteString(d.out, Table[entry]);
   } else {
     WalkString(d, d.old_code);
@@ -258,9 +338,13 @@ void DecodeRareCode(Decoding& d, unsigned code) {
     d.old_code = code;
     d.first_after_reset = false;
   } else if (code <= d.table_top) {
+    std::uint32_t at = StreamAt(d.window, d.window_at, d.out);
     WalkString(d, code);
     if (d.finished) return;
-    if (!TableFull(d)) AddEntry(++d.table_top, d.old_code, d.first_char);
+    if (!TableFull(d)) {
+      AddEntry(++d.table_top, d.old_code, d.first_char);
+      NoteCopy(d.table_top, at);
+    }
     d.old_code = code;
   } else {
     DecodeUndefinedCode(d, code);
@@ -313,18 +397,59 @@ void EndOfRasterData() {
   EndOfData = true;
 }
 
-// Hands the staged colours on, placed or only counted, and looks whether
-// the screen shows any of the next stage full (which never holds more than
-// kStageSize colours).
+// Moves the last kHistory colours written to the stage's start, where the
+// next colours follow them.
+void KeepHistory(Decoding& d) {
+  std::size_t dropped = static_cast<std::size_t>(d.out - Stage.data()) - kHistory;
+  std::memmove(Stage.data(), Stage.data() + dropped, kHistory);
+  d.window_at += static_cast<std::uint32_t>(dropped);
+  d.out -= dropped;
+}
+
+// How the next run of colours is staged: counted when the screen shows none
+// of it (it never holds more than kStageSize colours), copied where the
+// strings of the run before were long.
+Output NextOutput(std::size_t colours, std::size_t codes) {
+  if (UnseenPixelsAhead() >= kStageSize) return Output::Counted;
+  return colours >= kLongStrings * codes ? Output::Copied : Output::Written;
+}
+
+// Readies the next run of colours, staged as next says: straight into the
+// pixel output's raster while it has room for the run and the slack, else
+// into the stage. Copies go on from the same window while the colours are
+// copied into the same place (the stage keeping its last kHistory colours
+// when it fills); otherwise the window starts again at the next colour.
+void ReadyNextRun(Decoding& d, Output next) {
+  std::uint32_t here = StreamAt(d.window, d.window_at, d.out);
+  bool copies_go_on = next == Output::Copied && d.output == Output::Copied;
+  std::size_t run = next == Output::Copied ? kCopiedRun : kWrittenRun;
+  std::span<std::uint8_t> place = next == Output::Counted ? std::span<std::uint8_t>() : PixelsInPlace();
+  bool in_place = place.size() >= run + kSlack;
+  if (!copies_go_on || in_place != d.in_place) {
+    d.out = in_place ? place.data() : Stage.data();
+    d.window = d.out;
+    d.window_at = here;
+  } else if (!in_place && d.out + run > Stage.data() + kCopiedLimit) {
+    KeepHistory(d);
+  }
+  d.in_place = in_place;
+  d.output = next;
+  d.fresh = d.out;
+  d.limit = d.out + run;
+  d.codes = 0;
+}
+
+// Hands the colours of the run on, placed (where they lie, when decoded in
+// place), or only counted where the screen does not show them, and readies
+// the next.
 void FlushStage(Decoding& d) {
-  auto count = static_cast<std::size_t>(d.out - Stage.data());
-  if (d.unseen) {
+  auto count = static_cast<std::size_t>(d.out - d.fresh);
+  if (d.output == Output::Counted) {
     SkipPixels(count);
   } else {
-    PlacePixels(std::span<const std::uint8_t>(Stage.data(), count));
+    PlacePixels(std::span<const std::uint8_t>(d.fresh, count));
   }
-  d.out = Stage.data();
-  d.unseen = UnseenPixelsAhead() >= kStageSize;
+  ReadyNextRun(d, NextOutput(count, d.codes));
 }
 
 // The next entry is made from a known string below it.
@@ -343,7 +468,8 @@ void GrowCodes(Decoding& d) {
 
 // Decodes one code of any kind; false once the raster has ended.
 bool DecodeOneCode(Decoding& d) {
-  if (d.out >= Stage.data() + kStageLimit) FlushStage(d);
+  if (d.out >= d.limit) FlushStage(d);
+  ++d.codes;
   if (!HaveCode(d.bits, d.code_size)) {
     EndOfRasterData();
     return false;
@@ -362,18 +488,22 @@ bool DecodeOneCode(Decoding& d) {
 // state held in registers: while the code before is known, each making the
 // next entry, or once the table is full (kTableFull), making none. Stops
 // before any other code, when the bits run low near the end of the gathered
-// bytes, and when the stage is full. Colours no screen row shows (kUnseen)
-// are only counted.
+// bytes, and when the stage's run is full. The colours are staged as
+// kOutput says.
 // Kept out of line so that its state gets the registers to itself.
-template <bool kTableFull, bool kUnseen>
+template <bool kTableFull, Output kOutput>
 [[gnu::noinline]] void DecodePlainCodes(Decoding& d) {
-  const std::uint8_t* const stage_limit = Stage.data() + kStageLimit;
+  const std::uint8_t* const stage_limit = d.limit;
   std::uint64_t buffer = d.bits.buffer;
   std::size_t count = static_cast<std::size_t>(d.bits.count);
   const std::uint8_t* at = d.bits.at;
   const std::uint8_t* const end = d.bits.end;
   std::uint8_t* out = d.out;
+  const std::uint8_t* const window = d.window;
+  const std::uint32_t window_at = d.window_at;
   std::size_t table_top = d.table_top, old_code = d.old_code, code_size = d.code_size, max_code = d.max_code;
+  std::size_t old_length = Table[old_code].length();
+  std::size_t codes = 0;
   for (;;) {
     if (count <= code_size) {
       if (end - at < 8 || out >= stage_limit) break;
@@ -397,15 +527,27 @@ template <bool kTableFull, bool kUnseen>
       links = Table[code].links;
     }
     std::size_t length = Entry::LengthOf(links);
-    if constexpr (!kUnseen) {
-      // The new entry lies above the code's, or is the code's own entry just
-      // made, so the tail is read only now.
+    std::size_t back = 0;
+    if constexpr (kOutput == Output::Copied) {
+      std::uint32_t here = StreamAt(window, window_at, out);
+      // The new entry's string starts where the code before was written.
+      if constexpr (!kTableFull) CopyAt[table_top] = here - static_cast<std::uint32_t>(old_length);
+      if (length > kShortestCopy) back = CopyDistance(here, out, window, code, length);
+      CopyAt[code] = here;
+    }
+    if (back != 0) {
+      CopyBack(out, back, length);
+    } else if constexpr (kOutput != Output::Counted) {
+      // The new entry lies above the code's, or is the code's own entry
+      // just made, so the tail is read only now.
       std::uint8_t* tail_at = out + ((length - 1) & ~std::size_t{7});
       Store8(tail_at, Table[code].tail);
       if (tail_at != out) WriteHead(out, tail_at, Entry::JumpOf(links));
     }
     out += length;
+    old_length = length;
     old_code = code;
+    ++codes;
     buffer >>= code_size;
     count -= code_size;
     if (!kTableFull && table_top == max_code) {
@@ -416,9 +558,20 @@ template <bool kTableFull, bool kUnseen>
   }
   d.bits.buffer = buffer, d.bits.count = static_cast<int>(count), d.bits.at = at;
   d.out = out;
+  d.codes += codes;
   d.table_top = static_cast<unsigned>(table_top), d.old_code = static_cast<unsigned>(old_code);
   d.code_size = static_cast<unsigned>(code_size), d.max_code = static_cast<unsigned>(max_code);
   d.first_char = Table[old_code].first();
+}
+
+// Decodes plain codes with the colours staged as the stage's run wants them.
+template <bool kTableFull>
+void DecodePlainCodesAs(Decoding& d) {
+  switch (d.output) {
+    case Output::Written: DecodePlainCodes<kTableFull, Output::Written>(d); break;
+    case Output::Copied: DecodePlainCodes<kTableFull, Output::Copied>(d); break;
+    case Output::Counted: DecodePlainCodes<kTableFull, Output::Counted>(d); break;
+  }
 }
 
 // Decodes codes to the end of the raster: runs of plain codes in the fast
@@ -427,9 +580,9 @@ void RunDecoder(Decoding& d) {
   CheckPlain(d);
   for (;;) {
     if (TableFull(d)) {
-      d.unseen ? DecodePlainCodes<true, true>(d) : DecodePlainCodes<true, false>(d);
+      DecodePlainCodesAs<true>(d);
     } else if (d.plain) {
-      d.unseen ? DecodePlainCodes<false, true>(d) : DecodePlainCodes<false, false>(d);
+      DecodePlainCodesAs<false>(d);
       if (d.table_top == d.max_code) GrowCodes(d);
     }
     if (!DecodeOneCode(d)) break;
@@ -460,6 +613,8 @@ void DecodeRaster() {
   d.bits.at = data.data();
   d.bits.end = data.data() + data.size();
   d.out = Stage.data();
+  d.window = d.out;
+  ReadyNextRun(d, Output::Written);
   d.table_top = EndCode;
   d.code_size = MinCodeSize + 1u;
   d.max_code = (1u << d.code_size) - 1;
@@ -470,7 +625,10 @@ void ResetLzwState() {
   MinCodeSize = 0;
   // A run's start finds the table as the program was loaded: touching its
   // pages would cost more than the rest of the reset.
-  if (TableUsed) Table.fill({});
+  if (TableUsed) {
+    Table.fill({});
+    CopyAt.fill(0);
+  }
   TableUsed = false;
   ClearCode = EndCode = 0;
   BlockLength = 0;

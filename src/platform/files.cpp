@@ -199,6 +199,7 @@ void NoteSystemFailure(int error) { NoteFailure(std::strerror(error)); }
 // The reason given for a name that is there but is no file a file could
 // replace: a device, a FIFO, a socket.
 constexpr std::string_view kNotRegularFile = "not a regular file";
+constexpr std::string_view kDescriptorLink = "a link to an open descriptor, not a file";
 
 // Puts into TemporaryName a name in the directory of TextFileName that try
 // number attempt has not used; false when it would not fit.
@@ -263,6 +264,25 @@ void InstallSignalHandlers() {
   HandlersInstalled = true;
 }
 
+// Holds the ending signals back while the temporary file comes or goes
+// and TemporaryExists is changed with it: a signal between the two would
+// leave the file, or remove a name that is no longer ours.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kEndingSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // Creates the temporary file anew, never through a link; -1 when it cannot be.
 int CreateTemporaryFile() {
   InstallSignalHandlers();
@@ -271,6 +291,7 @@ int CreateTemporaryFile() {
       NoteSystemFailure(ENAMETOOLONG);
       break;
     }
+    const EndingSignalsHeld held;
     int descriptor = ::openat(OutputDirectory, TemporaryName.data(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
@@ -315,8 +336,11 @@ bool Buffer(int descriptor, std::string_view bytes) {
 
 // The temporary file goes; the file under the name stays as it was.
 void RemoveTemporaryFile() {
-  if (TemporaryExists != 0) ::unlinkat(OutputDirectory, TemporaryName.data(), 0);
-  TemporaryExists = 0;
+  {
+    const EndingSignalsHeld held;
+    if (TemporaryExists != 0) ::unlinkat(OutputDirectory, TemporaryName.data(), 0);
+    TemporaryExists = 0;
+  }
   RemoveSignalHandlers();
 }
 
@@ -333,6 +357,17 @@ void RemoveTemporaryFile() {
 // Whether what is under the name may be replaced by a new file: nothing, a
 // regular file, or a link to one (the link is replaced, not written
 // through). The earlier regular file's mode and owner are kept for the new.
+// Whether name is a link to one of the process's open descriptors (as
+// /dev/stdout is): the file behind it is another's to write, and the link
+// is no file to replace.
+bool LeadsToADescriptor(const char* name) {
+  std::array<char, 64> target{};
+  const ssize_t length = readlinkat(OutputDirectory, name, target.data(), target.size() - 1);
+  if (length <= 0) return false;
+  const std::string_view text(target.data(), static_cast<std::size_t>(length));
+  return text.starts_with("/proc/") || text.starts_with("/dev/fd/");
+}
+
 bool MayReplace(const char* name) {
   KeepEarlier = false;
   struct stat target {};
@@ -347,6 +382,10 @@ bool MayReplace(const char* name) {
   }
   if (!S_ISREG(target.st_mode)) {
     NoteFailure(kNotRegularFile);
+    return false;
+  }
+  if (LeadsToADescriptor(name)) {
+    NoteFailure(kDescriptorLink);
     return false;
   }
   KeepEarlier = fstatat(OutputDirectory, name, &Earlier, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Earlier.st_mode);
@@ -364,6 +403,19 @@ void KeepEarlierModeAndOwner(int descriptor) {
     }
   }
   (void)fchmod(descriptor, Earlier.st_mode & 07777);
+}
+
+// Renames the finished temporary file to its name, which it replaces
+// whatever is there, a link included; false, with the reason, when it
+// cannot be.
+bool PutUnderItsName() {
+  const EndingSignalsHeld held;
+  if (::renameat(OutputDirectory, TemporaryName.data(), OutputDirectory, TextFileName.data()) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  TemporaryExists = 0;
+  return true;
 }
 
 }  // namespace
@@ -387,6 +439,15 @@ bool OpenDirectory(Directory& directory, std::string_view path, const Directory&
 void Close(Directory& directory) {
   if (directory.descriptor >= 0) ::close(directory.descriptor);
   directory = Directory{};
+}
+
+bool ChangeDirectory(const Directory& directory) {
+  if (directory.descriptor == AT_FDCWD) return true;
+  if (fchdir(directory.descriptor) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  return true;
 }
 
 bool IdentifyFile(FileIdentity& identity, std::string_view name, const Directory& in) {
@@ -474,13 +535,45 @@ void Close(TextFile& file, std::source_location where) {
     NoteSystemFailure(errno);
     AbandonTextFile(file, where);
   }
-  // The rename replaces whatever is under the name, a link included.
-  if (::renameat(OutputDirectory, TemporaryName.data(), OutputDirectory, TextFileName.data()) != 0) {
-    NoteSystemFailure(errno);
-    AbandonTextFile(file, where);
-  }
-  TemporaryExists = 0;
+  if (!PutUnderItsName()) AbandonTextFile(file, where);
   RemoveSignalHandlers();
+}
+
+bool WriteWholeFile(std::string_view name, std::span<const std::uint8_t> bytes, const Directory& in) {
+  if (TemporaryExists != 0) {
+    NoteFailure("another file is being written");
+    return false;
+  }
+  TextFile file;
+  if (!CreateTextFile(file, name, in)) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    ssize_t put = ::write(file.descriptor, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) NoteSystemFailure(put < 0 ? errno : ENOSPC);
+    written = put > 0;
+    done += written ? static_cast<std::size_t>(put) : 0;
+  }
+  if (written) KeepEarlierModeAndOwner(file.descriptor);
+  if (::close(file.descriptor) != 0 && written) {
+    NoteSystemFailure(errno);
+    written = false;
+  }
+  written = written && PutUnderItsName();
+  RemoveTemporaryFile();
+  return written;
+}
+
+bool RemoveFile(std::string_view name, const Directory& in) {
+  CPath path(name);
+  struct stat info {};
+  if (!path.Ok() || fstatat(in.descriptor, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  if (::unlinkat(in.descriptor, path.c_str(), 0) != 0) {
+    NoteSystemFailure(errno);
+    return false;
+  }
+  return true;
 }
 
 void DropUnfinishedFile() {

@@ -90,8 +90,10 @@ class Frontend {
   // Whether the graphics kernel finds a VGA here.
   virtual bool HasVga() const { return true; }
   // Shows the display if it changed and moves typed keys into the buffer.
-  // wait_ms 0 only polls; a positive value waits at most that long for input;
-  // kWaitForKey waits until a key has arrived.
+  // wait_ms 0 only polls (and may leave a display that changes often to a
+  // later look); kShowNow shows it at once and waits for nothing; a positive
+  // value waits at most that long for input; kWaitForKey waits until a key
+  // has arrived.
   virtual void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) = 0;
   // Shows the display if it changed and waits at most wait_ms (positive) for
   // input while a timed picture (an animation's frame) is on the screen. A
@@ -107,6 +109,8 @@ class Frontend {
 };
 
 constexpr int kWaitForKey = -1;
+// The look before a tone: the display shown as it is now, without waiting.
+constexpr int kShowNow = -2;
 
 // Thrown to end the program; caught where the program was started.
 struct ProgramExit {
@@ -118,6 +122,11 @@ struct ProgramExit {
 
 // Keeps reason as why the last file operation failed, for FileFailureReason.
 void NoteFileFailure(std::string_view reason);
+// Writes bytes as the whole of a new file under name in the directory in,
+// made as text files are (the earlier file whole until it is replaced, its
+// mode and owner kept); false, with the reason kept, when it cannot be, and
+// the program goes on.
+bool WriteWholeFile(std::string_view name, std::span<const std::uint8_t> bytes, const Directory& in);
 
 // The display as it is now.
 const Display& CurrentDisplay();

@@ -296,7 +296,12 @@ int ReadLine(std::span<char> line) {
   return length;
 }
 
-void ToneOn(int hertz) { Front().Speaker(hertz); }
+// A tone sounds for what the screen shows: a changed display is shown first,
+// so that however long showing it takes, that is no part of the tone.
+void ToneOn(int hertz) {
+  Pump(kShowNow);
+  Front().Speaker(hertz);
+}
 void ToneOff() { Front().Speaker(0); }
 
 void Wait(int milliseconds) {
@@ -400,16 +405,21 @@ void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours) {
   std::size_t count = std::min(colours.size() - skip, static_cast<std::size_t>(kEgaWidth - start));
   std::uint8_t* row = TheDisplay.ega_pixels.data() + static_cast<std::size_t>(y * kEgaWidth + start);
   const std::uint8_t* from = colours.data() + skip;
-  // The low four bits of eight pixels at a time.
-  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
+  // The low four bits of 16 pixels at a time, in vector registers every
+  // processor of the program has, then of the rest one by one.
+  using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
   std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, from + i, 8);
-    eight &= kLowNibbles;
-    std::memcpy(row + i, &eight, 8);
+  for (; i + sizeof(Pixels16) <= count; i += sizeof(Pixels16)) {
+    Pixels16 pixels;
+    std::memcpy(&pixels, from + i, sizeof pixels);
+    pixels &= 15;
+    std::memcpy(row + i, &pixels, sizeof pixels);
   }
   for (; i < count; ++i) row[i] = static_cast<std::uint8_t>(from[i] & 15);
+}
+
+std::span<std::uint8_t> EgaPixels() {
+  return std::span(TheDisplay.ega_pixels).first(static_cast<std::size_t>(kEgaWidth * TheDisplay.ega_height));
 }
 
 void SetPalette(int register_index, int ega_code) {

@@ -118,6 +118,10 @@ void CloseGraph();
 void PutPixel(int x, int y, int colour);
 // Puts colours[i] at (x + i, y), clipped to the screen like PutPixel.
 void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours);
+// The pixels of the 16-colour screen, a byte each, kEgaWidth to a row, as
+// many rows as its graph mode has. Colours may be written straight into
+// them as long as PutPixelRun is then given them where they lie.
+std::span<std::uint8_t> EgaPixels();
 void SetPalette(int register_index, int ega_code);
 void SetBkColor(int colour);
 
@@ -167,6 +171,9 @@ struct Directory {
 bool OpenDirectory(Directory& directory, std::string_view path, const Directory& in = {});
 // Closes it; it then stands for the current directory again.
 void Close(Directory& directory);
+// Makes the directory current; false, with the reason kept, when it cannot
+// be.
+bool ChangeDirectory(const Directory& directory);
 
 // Which file a name gives: the directory it is in and its name there, and
 // the file itself where there is one, so that two names of one file (a
@@ -228,6 +235,10 @@ void WriteBytes(TextFile& file, std::span<const std::uint8_t> bytes,
 // Writes out, closes and puts the file under its name; a failure ends the
 // program with error 101, the file under name as it was.
 void Close(TextFile& file, std::source_location where = std::source_location::current());
+
+// Removes the regular file under name in the directory in; false when
+// there is none there (nothing else under the name is removed).
+bool RemoveFile(std::string_view name, const Directory& in = {});
 
 // Removes the unfinished file of a program that ends while writing one; the
 // file under its name stays as it was.

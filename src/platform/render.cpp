@@ -252,12 +252,6 @@ std::array<std::uint8_t, kEgaWidth * kEgaMaxHeight * 3> SnapshotRgb{};
 
 }  // namespace
 
-bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
-  png_image png = RgbPngImage(width, height);
-  const std::string name(path);
-  return png_image_write_to_file(&png, name.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
-}
-
 std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out) {
   png_image png = RgbPngImage(width, height);
   png_alloc_size_t size = out.size();
@@ -265,9 +259,34 @@ std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int hei
   return size;
 }
 
-bool SavePng(const Image& image, std::string_view path) {
-  PackRgb(image, SnapshotRgb);
-  return WriteRgbPng(SnapshotRgb, image.width, image.height, path);
+bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  Directory directory;
+  if (slash != std::string_view::npos && !OpenDirectory(directory, slash == 0 ? "/" : path.substr(0, slash)))
+    return false;
+  const bool saved =
+      SaveRgbPng(rgb, width, height, slash == std::string_view::npos ? path : path.substr(slash + 1), directory);
+  Close(directory);
+  return saved;
+}
+
+bool SaveRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view name, const Directory& in) {
+  // Asked first for the size it needs, libpng then encodes into a buffer of
+  // that size.
+  png_image png = RgbPngImage(width, height);
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), width * 3, nullptr) != 0) {
+    bytes.resize(size);
+    png_image_free(&png);
+    png = RgbPngImage(width, height);
+    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr) == 0) size = 0;
+  }
+  if (size == 0) {
+    NoteFileFailure("the picture could not be encoded as a PNG");
+    return false;
+  }
+  return WriteWholeFile(name, std::span<const std::uint8_t>(bytes).first(size), in);
 }
 
 namespace {
@@ -289,6 +308,12 @@ std::size_t EncodePng(int width, int height, std::span<const std::uint8_t> rgb) 
 }
 
 }  // namespace
+
+bool SavePng(const Image& image, std::string_view name, const Directory& in) {
+  PackRgb(image, SnapshotRgb);
+  const std::size_t size = EncodePng(image.width, image.height, SnapshotRgb);
+  return size != 0 && WriteWholeFile(name, std::span(PngBytes).first(size), in);
+}
 
 bool WritePngToStandardOutput(int width, int height, std::span<const std::uint8_t> rgb) {
   const std::size_t size = EncodePng(width, height, rgb);

@@ -42,11 +42,16 @@ void RenderDisplay(const Display& display, Image& image, bool cursor_on = true);
 // Puts image's pixels into rgb as red, green, blue bytes, row by row.
 void PackRgb(const Image& image, std::span<std::uint8_t> rgb);
 // The PNG of width by height pixels of rgb (red, green, blue bytes, row by
-// row): written to the file path (false on failure), or into out (its size,
-// 0 when it does not fit).
-bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path);
+// row) made into out: its size, 0 when it does not fit.
 std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int height, std::span<std::uint8_t> out);
-// Writes image as a PNG file.
-bool SavePng(const Image& image, std::string_view path);
+// Writes image as a PNG file named in the directory in, as every file is
+// written; false, with the reason kept for FileFailureReason, when it cannot
+// be, and the program goes on.
+bool SavePng(const Image& image, std::string_view name, const Directory& in = {});
+// The same for the width by height pixels of rgb, of any size.
+bool SaveRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view name,
+                const Directory& in = {});
+// The same for a path, made in the directory it names.
+bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path);
 
 }  // namespace rastron::pc

@@ -11,13 +11,15 @@ namespace rastron {
 
 std::array<PenPlace, kPenTotal> PenPlaces{};
 
+// The earlier plot files the last plot removed.
+std::array<bool, kPenTotal> RemovedPlotFiles{};
+
 namespace {
 
 // The small filled square of the PC character set, before each pen's name.
 constexpr char kPenMark = static_cast<char>(254);
 
 constexpr std::string_view kPenOrderStart = " Pen Order >>> ";
-constexpr std::string_view PenOrderNote = " Note The Pen Order and then Press Any Key ";
 // Puts the pen away at the end of every plot file.
 constexpr std::string_view kPenAway = "SP0;";
 
@@ -37,6 +39,15 @@ void WriteProgressStart() {
 
 // The text of the pen-order box of the last plot.
 FixedLine PenOrderText;
+
+// The name of an earlier plot file being looked for, with room for the
+// longest name taken before the program starts.
+std::string NameRoom() {
+  std::string room;
+  room.reserve(1024);
+  return room;
+}
+std::string EarlierPlotFileName = NameRoom();
 
 // Strokes as one line, each moved to with the pen up, drawn, and left with
 // the pen up.
@@ -86,13 +97,19 @@ void BuildPenOrderLine(const PlotProgress& progress) {
   }
 }
 
-void ShowPenOrder() {
-  const std::string_view text = PenOrderText.Text();
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - text.size()) / 2), 12, kWhite, kRed, text);
-  ShowMessageBox(static_cast<std::uint8_t>((pc::kTextColumns - PenOrderNote.size()) / 2), 14, kWhite, kRed,
-                 PenOrderNote);
+// Removes the plot files numbered from files + 1 on that an earlier plot of
+// the picture left, the picture itself and anything but a regular file
+// apart.
+void RemoveEarlierPlotFiles(int files) {
+  RemovedPlotFiles.fill(false);
+  for (int index = files; index < kPenTotal; ++index) {
+    std::string& name = EarlierPlotFileName;
+    PlotFileNameAt(index, name);
+    pc::FileIdentity identity;
+    if (pc::IdentifyFile(identity, name) && pc::SameFile(identity, PlottedPicture)) continue;
+    RemovedPlotFiles[static_cast<std::size_t>(index)] = pc::RemoveFile(name);
+  }
 }
-
 }  // namespace
 
 bool PenDraws(int pen, std::uint8_t c) { return c < ColorCount && PenMatch[pen][c]; }
@@ -113,17 +130,23 @@ int StrokesOfRun(int x0, int x1, int y, std::array<Stroke, 2>& strokes) {
 
 std::string_view PenOrderLine() { return PenOrderText.Text(); }
 
-void WritePlot() {
-  // A plot file that cannot be created ends the plot, with a word.
-  if (!WritePlotFiles()) {
-    ShowPlotFileError();
-    return;
-  }
-  ShowPenOrder();
-  pc::ReadKey();
+namespace {
+
+// Creates the first plot file, named after the picture, and writes the plot
+// mode's set-up line into it; false when it cannot be created.
+bool CreateFirstPlotFile() {
+  // The picture, which no plot file may replace or remove.
+  pc::IdentifyFile(PlottedPicture, FileName);
+  MakeFirstPlotFileName(FileName);
+  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
+  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
+  return true;
 }
 
+}  // namespace
+
 bool WritePlotFiles() {
+  if (!CreateFirstPlotFile()) return false;
   PlotProgress progress;
   PenPlaces.fill(PenPlace{});
   OrderPlotStrokes();
@@ -140,7 +163,13 @@ bool WritePlotFiles() {
   pc::WriteTextLine(PlotFile, kPenAway);
   pc::Close(PlotFile);
   BuildPenOrderLine(progress);
+  RemoveEarlierPlotFiles(progress.plot_file_index + 1);
   return true;
+}
+
+void PlotFileNameAt(int index, std::string& name) {
+  name = FileName;
+  MakeNextPlotFileName(name, index);
 }
 
 }  // namespace rastron

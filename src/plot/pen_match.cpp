@@ -1,5 +1,6 @@
-// Pen matching and plot file set-up: the names of the plot files, the HP-GL
-// set-up line and the table of which colours each pen draws.
+// Pen matching and the plot files' names and set-up: the table of which
+// colours each pen draws, the names of the plot files and the HP-GL set-up
+// line of each plot mode.
 #include <algorithm>
 
 #include "platform/pc.h"
@@ -10,6 +11,7 @@
 namespace rastron {
 
 std::array<std::array<bool, 256>, kPenTotal> PenMatch{};
+pc::FileIdentity PlottedPicture;
 
 namespace {
 
@@ -30,10 +32,6 @@ constexpr PlotScale kSingleStroke{"IN;SC0,320,0,200;", 320, 200, false};
 constexpr PlotScale kDoubleStroke{"IN;SC0,320,0,400;", 320, 400, false};
 constexpr PlotScale kHalfPage{"IN;RO90;IP;IW;SC0,320,0,400;", 320, 400, true};
 constexpr PlotScale kQuarterPage{"IN;SC0,640,0,400;", 640, 400, false};
-
-// The message about a plot file that cannot be created, around its name.
-constexpr std::string_view kPlotFileErrorStart = " Plot File Error... ";
-constexpr std::string_view kPlotFileErrorEnd = " cannot be created ";
 
 // Matches every colour of the picture against every pen, exactly.
 void BuildPenMatch() {
@@ -88,18 +86,7 @@ void MakeNextPlotFileName(std::string& name, int index) {
   name.back() = PlotFileDigits[static_cast<std::size_t>(index)];
 }
 
-void ShowPlotFileError() {
-  ShowFileMessage(kPlotFileErrorStart, FileName, kPlotFileErrorEnd);
-  pc::Wait(kMessageMs);
-}
-
-bool MatchPens() {
-  MakeFirstPlotFileName(FileName);
-  if (!pc::CreateTextFile(PlotFile, FileName)) return false;
-  pc::WriteTextLine(PlotFile, CurrentPlotScale().set_up);
-  BuildPenMatch();
-  return true;
-}
+void MatchPens() { BuildPenMatch(); }
 
 int PlotFilesNeeded() {
   int used = 0;

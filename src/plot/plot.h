@@ -51,6 +51,8 @@ extern bool QuarterPage;
 
 // PenMatch[p][c]: palette entry c has exactly the colour of pen p.
 extern std::array<std::array<bool, 256>, kPenTotal> PenMatch;
+// The picture of the plot being made, as MatchPens found it.
+extern pc::FileIdentity PlottedPicture;
 
 // How the set-up line of a plot mode scales the page: the plot's units span
 // x_units across and y_units up the scaling area, which is turned by 90
@@ -115,9 +117,8 @@ bool PlotSetup();
 // Takes the dialog's answers without asking: pens 1 to 8 and mode 0 to 3
 // (the caller keeps to them), with the mode flags set as the dialog sets them.
 void AnswerPlotSetup(int pens, int mode);
-// Creates the first plot file and matches the palette to the pens; false when
-// the file cannot be created and the plot is abandoned.
-bool MatchPens();
+// Matches every colour of the picture's palette to the pens (PenMatch).
+void MatchPens();
 // Tells, for a while, that the plot file FileName cannot be created.
 void ShowPlotFileError();
 // How many plot files the plot of the reduced palette takes, one for each
@@ -128,12 +129,24 @@ int PlotFilesNeeded();
 bool PenUsed(std::uint8_t pen);
 // Whether any colour of the picture's palette is drawn with pen.
 bool PenInPalette(std::uint8_t pen);
-// Writes the picture pen by pen into the plot files and shows the pen order,
-// or tells that a further plot file cannot be created.
+// Writes the plot files and then shows the pen order until a key is pressed,
+// or tells that a plot file cannot be created.
 void WritePlot();
-// Writes the plot files as WritePlot does and builds the pen order's text,
-// without showing it; false when a further plot file could not be created.
+// Creates the plot files, named after the picture, and writes the picture
+// pen by pen into them, telling its progress on row 24, and builds the pen
+// order's text; false when a plot file could not be created. The
+// higher-numbered files of an earlier plot of the picture with more loads
+// are removed, lest they be sent to the plotter with the new ones.
 bool WritePlotFiles();
+// The files the last WritePlotFiles removed: RemovedPlotFiles[i] for the
+// file number i + 1.
+extern std::array<bool, kPenTotal> RemovedPlotFiles;
+// Puts into name the name of plot file number index + 1 (0 to 6) of the
+// last plot.
+void PlotFileNameAt(int index, std::string& name);
+// Shows the pen order of the last plot in its box, with the note below it,
+// and which earlier plot files it removed.
+void ShowPenOrder();
 // The text of the pen-order box of the last plot, in code page 437.
 std::string_view PenOrderLine();
 // Whether pen draws colour index c; indices beyond the colour table match no pen.

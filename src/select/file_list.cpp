@@ -3,6 +3,7 @@
 #include "select/file_list.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace rastron {
@@ -27,22 +28,29 @@ void SortRange(FileListTable& list, std::int16_t low, std::int16_t high) {
   if (i < high) SortRange(list, i, high);
 }
 
-// The entry of the full list that comes last in sort order.
-std::size_t LastInSortOrder(const FileListTable& list) {
-  auto last = std::max_element(list.begin(), list.end(),
-                               [](const ListName& a, const ListName& b) { return NameLess(a.View(), b.View()); });
-  return static_cast<std::size_t>(last - list.begin());
+// The indices of the full list's entries as a heap, the entry last in sort
+// order on top.
+using ListHeap = std::array<std::uint8_t, MaxFiles>;
+
+auto LaterName(const FileListTable& list) {
+  return [&list](std::uint8_t a, std::uint8_t b) { return NameLess(list[a].View(), list[b].View()); };
+}
+
+void MakeListHeap(const FileListTable& list, ListHeap& heap) {
+  std::iota(heap.begin(), heap.end(), std::uint8_t{0});
+  std::make_heap(heap.begin(), heap.end(), LaterName(list));
 }
 
 // With the list full, a further name takes the place of the last name in
 // sort order when it comes before it, so that the list ends up holding the
 // first MaxFiles names of the directory in sort order, whatever order the
-// directory gives them in. last is the index of that name, kept up to date,
-// so that most names cost one comparison.
-void KeepIfAmongFirst(FileListTable& list, std::size_t& last, std::string_view name) {
-  if (!NameLess(name, list[last].View())) return;
-  list[last].Assign(name);
-  last = LastInSortOrder(list);
+// directory gives them in. The heap finds that name with one comparison and
+// keeps its place with a few.
+void KeepIfAmongFirst(FileListTable& list, ListHeap& heap, std::string_view name) {
+  if (!NameLess(name, list[heap.front()].View())) return;
+  std::pop_heap(heap.begin(), heap.end(), LaterName(list));
+  list[heap.back()].Assign(name);
+  std::push_heap(heap.begin(), heap.end(), LaterName(list));
 }
 
 }  // namespace
@@ -67,13 +75,13 @@ ScanOutcome ScanFileList(FileListTable& list, std::uint8_t& last_index) {
   }
   list[0].Assign(record.Name());
   int count = 1;
-  std::size_t last = 0;
+  ListHeap heap{};
   while (pc::FindNext(record) == pc::kDosOk) {
     if (count < MaxFiles) {
       list[static_cast<std::size_t>(count++)].Assign(record.Name());
-      if (count == MaxFiles) last = LastInSortOrder(list);
+      if (count == MaxFiles) MakeListHeap(list, heap);
     } else {
-      KeepIfAmongFirst(list, last, record.Name());
+      KeepIfAmongFirst(list, heap, record.Name());
     }
   }
   last_index = static_cast<std::uint8_t>(count - 1);

@@ -348,11 +348,11 @@ const Option* FindOption(std::string_view name) {
   return nullptr;
 }
 
-// Ends a run that has printed what it was asked for: status 0, or 1 when
-// standard output could not take it.
-int FinishOutput() {
+// Ends a run that has printed what it was asked for (what, for the
+// message): status 0, or 1 when standard output could not take it.
+int FinishOutput(const char* what) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  std::fprintf(stderr, "rastron: standard output: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "rastron: cannot write %s to standard output: %s\n", what, std::strerror(errno));
   return kOutputFailureStatus;
 }
 
@@ -376,7 +376,7 @@ std::optional<int> ApplyOption(std::span<char* const> arguments, std::size_t& at
   std::string why;
   switch (option->apply(run, value, why)) {
     case OptionResult::Go: return std::nullopt;
-    case OptionResult::Done: return FinishOutput();
+    case OptionResult::Done: return FinishOutput("the help");
     case OptionResult::Refused: return Refuse(why);
   }
   return std::nullopt;
@@ -410,7 +410,7 @@ std::optional<int> ShowVersionAlone(std::span<char* const> arguments, const Invo
     return Refuse("--version takes no other argument, not also '" + std::string(argument) + "'");
   }
   std::fputs("rastron " RASTRON_VERSION "\n", stdout);
-  return FinishOutput();
+  return FinishOutput("the version");
 }
 
 // ---------------------------------------------------------------- the start

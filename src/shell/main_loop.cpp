@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "select/select_file.h"
+#include "shell/information_screen.h"
 #include "shell/playback.h"
 #include "state/state.h"
 #include "zoom/quick_zoom.h"
@@ -36,18 +37,6 @@ constexpr int kReadyMs = 60;
 constexpr int kNoZoomHertz = 440;
 constexpr int kNoZoomMs = 50;
 
-// The key list of the information screen: three rows of four cells.
-constexpr std::array<std::array<std::string_view, 4>, 3> kKeyRows{{
-    {"  (G)rey Scale       ", " (C)orrect       ", " (R)otate RGB    ", " (P)alette Cycle    "},
-    {"  (+) Lighten        ", " (-) Darken      ", "*(E)dit Palette  ", "*(Z)oom             "},
-    {" *(8) Colors         ", "*(D)raw to File  ", "                 ", " (ESC)ape Exit      "},
-}};
-// The left half block that separates the cells of a key row.
-constexpr char kCellSeparator = static_cast<char>(0xDD);
-
-constexpr std::string_view kQuickZoomOn = "        QUICK ZOOM ENABLED          ";
-constexpr std::string_view kQuickZoomOff = " NOT ENOUGH MEMORY FOR QUICK ZOOM!  ";
-constexpr std::string_view kPressAnyKey = "     Press any key to view GIF      ";
 // The message about a picture file that ends before its picture does,
 // around its name.
 constexpr std::string_view kEndsEarlyStart = " File Read Error... ";
@@ -87,59 +76,13 @@ namespace {
   pc::Exit(0);
 }
 
-void FramedRow(std::string_view inside) {
-  pc::WriteText(BoxSide);
-  pc::WriteText(inside);
-  pc::WriteText(BoxSide);
-}
-
-void BlankFramedRow() {
-  constexpr std::string_view kBlank78 =
-      "                                                                              ";
-  FramedRow(kBlank78);
-}
-
-void KeyRow(const std::array<std::string_view, 4>& cells) {
-  pc::WriteText(BoxSide);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) pc::WriteChar(static_cast<std::uint8_t>(kCellSeparator));
-    pc::WriteText(cells[i]);
-  }
-  pc::WriteText(BoxSide);
-}
-
-void LineBreaks(int count) {
-  for (int i = 0; i < count; ++i) pc::WriteLineBreak();
-}
-
 }  // namespace
-
-void DrawInformationScreenRest() {
-  LineBreaks(1);
-  pc::WriteText(BoxTopLine);
-  BlankFramedRow();
-  FramedRow("                          - USE KEYS AS FOLLOWS -                             ");
-  BlankFramedRow();
-  for (const auto& row : kKeyRows) KeyRow(row);
-  BlankFramedRow();
-  FramedRow("                  * Functions only on 320 x 200  MCGA screens.                ");
-  pc::WriteText(BoxBottomLine);
-  LineBreaks(2);
-  if (McgaMode) ShowMessageBox(22, 17, kYellow, kBlack, QuickZoom ? kQuickZoomOn : kQuickZoomOff);
-  LineBreaks(1);
-  ShowMessageBox(22, 21, kYellow, kBlack, kPressAnyKey);
-  pc::SetTextColor(kWhite);
-}
 
 void RunPlotSequence() {
   if (!PlotSetup()) return;
   ReduceToEightColors(false);
-  // A first plot file that cannot be created ends the plot, with a word.
-  if (MatchPens()) {
-    WritePlot();
-  } else {
-    ShowPlotFileError();
-  }
+  MatchPens();
+  WritePlot();
   EightColors = false;
   RestorePicture();
 }
@@ -223,12 +166,19 @@ void AbandonEndedFile() {
 bool ReadPictureAgain() {
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
-  bool readable = OpenGifFile() && ReadGifHeader();
+  bool readable = OpenGifFile();
+  if (readable) {
+    readable = ReadGifHeader();
+    DrawNameRows();
+  }
   if (readable) {
     ReadColorTable();
     readable = ReadImageDescriptor() == ImageVerdict::Readable;
   }
-  if (readable) DecodeImage();
+  if (readable) {
+    DrawSizeRows();
+    DecodeImage();
+  }
   pc::Close(GifFile);
   return readable;
 }
@@ -262,7 +212,9 @@ void ShowOnePicture() {
   if (!OpenGifFile()) EndProgram("File open error...");
   pc::SetTextBackground(kBlack);
   pc::ClearScreen();
-  if (!ReadGifHeader()) {
+  const bool signature_read = ReadGifHeader();
+  DrawNameRows();
+  if (!signature_read) {
     if (FileEndedEarly) {
       AbandonEndedFile();
     } else {
@@ -278,6 +230,7 @@ void ShowOnePicture() {
     AbortPicture(RefusalMessage(verdict));
     return;
   }
+  DrawSizeRows();
   DrawInformationScreenRest();
   if (pc::ReadKey() == pc::keys::kEscape) {
     pc::Close(GifFile);

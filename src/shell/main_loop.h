@@ -18,8 +18,6 @@ void OpenAtStart(std::string_view name);
 
 // The program's start: the graphics driver registered, the blocks set aside.
 void StartUp();
-// Rows 6 to 23 of the information screen, after the header rows.
-void DrawInformationScreenRest();
 // The picture loop's keys of every display mode, and those of the 256-colour mode.
 void DispatchCommonKey(std::uint8_t key);
 void DispatchMcgaKey(std::uint8_t key);

@@ -39,9 +39,8 @@ std::string SvgName;
 // The name of the first plot file in its directory.
 std::string FirstPlotLeaf;
 // The directory asked for with --output as the command line named it, ending
-// in "/", and as a path that leads there from the picture's directory.
+// in "/".
 std::string OutputDirectory;
-std::string OutputPath;
 // The picture, which no output may be.
 pc::FileIdentity PictureIdentity;
 
@@ -92,10 +91,8 @@ int OutputFailed(Output output, std::string_view leaf, std::string_view reason) 
 bool EnterPictureDirectory() {
   const std::string& picture = ThePlotRequest.picture;
   if (!pc::OpenDirectory(StartDirectory, ".")) return false;
-  OutputDirectory = OutputPath = ThePlotRequest.output;
+  OutputDirectory = ThePlotRequest.output;
   if (!OutputDirectory.empty() && OutputDirectory.back() != '/') OutputDirectory += '/';
-  if (!OutputPath.empty() && OutputPath.front() != '/')
-    OutputPath = std::string(pc::CurrentDirectory()) + "/" + OutputPath;
   const std::size_t slash = picture.rfind('/');
   FileName = slash == std::string::npos ? picture : picture.substr(slash + 1);
   PictureDirectory = slash == std::string::npos ? std::string() : picture.substr(0, slash + 1);
@@ -135,11 +132,14 @@ int LoadPicture() {
 // Makes the directory of --output current, where the plot files and the SVG
 // file are made; 0, or the status of the failure.
 int EnterOutputDirectory() {
-  if (OutputPath.empty()) return 0;
+  if (ThePlotRequest.output.empty()) return 0;
+  // Found from the directory the program was started in itself, which may
+  // have no path.
   pc::Directory directory;
-  const bool opened = pc::OpenDirectory(directory, OutputPath);
+  const bool entered =
+      pc::OpenDirectory(directory, ThePlotRequest.output, StartDirectory) && pc::ChangeDirectory(directory);
   pc::Close(directory);
-  if (!opened || pc::ChangeDirectory(OutputPath) != pc::kDosOk) {
+  if (!entered) {
     return Fail(kPlotNotWritten, "cannot write the plot files into " + ThePlotRequest.output + ": " +
                                      std::string(pc::FileFailureReason()));
   }
@@ -220,7 +220,8 @@ int WritePlotFromAnswers() {
   MakeFirstPlotFileName(FirstPlotLeaf);
   if (int status = CheckOutputs(); status != 0) return status;
   Writing = Output::PlotFile;
-  if (!MatchPens() || !WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
+  MatchPens();
+  if (!WritePlotFiles()) return OutputFailed(Output::PlotFile, FileName, pc::FileFailureReason());
   ThePlotOutcome.pen_order = PenOrderLine();
   return 0;
 }
@@ -269,6 +270,19 @@ bool WritePenOrder() {
   return false;
 }
 
+// Says which files of an earlier plot with more loads the plot removed.
+void TellRemovedPlotFiles() {
+  std::string names, name;
+  for (int index = 0; index < kPenTotal; ++index) {
+    if (!RemovedPlotFiles[static_cast<std::size_t>(index)]) continue;
+    PlotFileNameAt(index, name);
+    names += (names.empty() ? "" : ", ") + ShownName(Output::PlotFile, name);
+  }
+  if (names.empty()) return;
+  std::fprintf(stderr, "rastron: removed %s, left by an earlier plot with more loads\n",
+               pc::WithoutControls(names).c_str());
+}
+
 }  // namespace
 
 int PlotCommandMain() {
@@ -296,6 +310,7 @@ int RunPlotCommand(const PlotRequest& request) {
     std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(ThePlotOutcome.message).c_str());
     return status;
   }
+  TellRemovedPlotFiles();
   return WritePenOrder() ? 0 : 1;
 }
 

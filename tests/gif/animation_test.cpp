@@ -214,8 +214,11 @@ class FrameRecorder : public pc::HeadlessFrontend {
     if (frames_.empty() || !pc::SameDisplay(display, last_)) {
       last_ = display;
       frames_.push_back(Colours(display));
-      if (auto it = keys_at_frame_.find(static_cast<int>(frames_.size()) - 1); it != keys_at_frame_.end()) {
-        TypeAhead(it->second);
+      times_.push_back(Now());
+      const int frame = static_cast<int>(frames_.size()) - 1;
+      if (auto it = keys_at_frame_.find(frame); it != keys_at_frame_.end()) TypeAhead(it->second);
+      if (auto it = keys_after_frame_.find(frame); it != keys_after_frame_.end()) {
+        TypeAt(Now() + it->second.first, it->second.second);
       }
     }
     HeadlessFrontend::AwaitKey(display, keys, wait_ms);
@@ -223,6 +226,8 @@ class FrameRecorder : public pc::HeadlessFrontend {
 
   // Types codes as soon as frame number `frame` (0 the first shown) is on the screen.
   void KeysAtFrame(int frame, std::string codes) { keys_at_frame_[frame] = std::move(codes); }
+  // Types codes ms milliseconds after frame number `frame` came.
+  void KeysAfterFrame(int frame, int ms, std::string codes) { keys_after_frame_[frame] = {ms, std::move(codes)}; }
 
   // The colours of the screen's every pixel.
   static std::vector<RgbTriple> Colours(const pc::Display& display) {
@@ -234,10 +239,13 @@ class FrameRecorder : public pc::HeadlessFrontend {
   }
 
   std::vector<std::vector<RgbTriple>> frames_;
+  // The virtual clock when each frame came.
+  std::vector<std::int64_t> times_;
 
  private:
   pc::Display last_;
   std::map<int, std::string> keys_at_frame_;
+  std::map<int, std::pair<int, std::string>> keys_after_frame_;
 };
 
 // The colours of Pillow's frame k where the picture lies.
@@ -330,6 +338,39 @@ TEST_F(PlayKeysTest, EditorZoomEightColoursAndPlotStopOnTheFrameShown) {
   }
 }
 
+TEST_F(PlayKeysTest, AKeyIsActedOnAtOnceWhateverTheFramesDelay) {
+  // The first frame stays ten seconds; G comes 10 ms into them.
+  FrameRecorder recorder;
+  recorder.KeysAfterFrame(0, 10, "G");
+  recorder.KeysAfterFrame(1, 10, kEsc);
+  Play(recorder, "slow_frames");
+  ASSERT_EQ(recorder.frames_.size(), 2u);
+  EXPECT_TRUE(AllGrey(recorder.frames_[1]));
+  EXPECT_EQ(recorder.times_[1] - recorder.times_[0], 10);
+}
+
+TEST_F(PlayKeysTest, FramesTheScreenCannotShowInTimeAreLeftOut) {
+  // Twenty frames of 20 ms, played twice, on a screen that takes 50 ms to
+  // show each: it shows what is due when it can, and the play keeps to the
+  // file's clock.
+  PillowFrames frames = ReadPillowFrames("fast_frames");
+  FrameRecorder recorder;
+  recorder.SetFrameShowingMs(50);
+  Play(recorder, "fast_frames");
+  const std::size_t shown = recorder.frames_.size();
+  EXPECT_GE(shown, 14u);
+  EXPECT_LE(shown, 17u);
+  const std::int64_t start = recorder.times_[0];
+  EXPECT_LT(recorder.times_.back() - start, 800);
+  for (std::size_t k = 0; k < shown; ++k) {
+    // The frame due when the screen was ready for one.
+    int due = static_cast<int>((recorder.times_[k] - start) / 20);
+    EXPECT_TRUE(SameAsPillow(recorder.frames_[k], frames, due % 20)) << "frame " << k << " at " << recorder.times_[k];
+  }
+  // The play ends on the last frame, shown or not.
+  EXPECT_TRUE(SameAsPillow(FrameRecorder::Colours(pc::CurrentDisplay()), frames, 19));
+}
+
 TEST_F(PlayKeysTest, ThePlayRunsItsLoopCountAndEndsOnItsLastFrame) {
   struct Case {
     std::string name;
@@ -374,6 +415,19 @@ TEST_F(ChosenFrameTest, TheFrameAskedForIsThePicture) {
     EXPECT_FALSE(PicturePlays());
     EXPECT_TRUE(SameAsPillow(FrameRecorder::Colours(pc::CurrentDisplay()), frames, k));
   }
+}
+
+TEST_F(ChosenFrameTest, AReducedFrameIsTheReducedStillOfThatFrame) {
+  FitLargePictures = true;
+  WriteFile(kPictureFile, FileBytes(AnimationDirectory() / "large_frame2.gif"));
+  ASSERT_EQ(RunBody(ReadAndDecode), 0);
+  EXPECT_TRUE(PictureReduced);
+  std::vector<RgbTriple> still = FrameRecorder::Colours(pc::CurrentDisplay());
+  UseAnimation("large");
+  WantedFrame = 2;
+  ASSERT_EQ(RunBody(ReadAndDecode), 0);
+  EXPECT_TRUE(ComposedPicture && PictureReduced);
+  EXPECT_TRUE(FrameRecorder::Colours(pc::CurrentDisplay()) == still);
 }
 
 TEST_F(ChosenFrameTest, WithoutFramesAskedForTheFirstImageIsShownAsItStands) {
@@ -424,6 +478,39 @@ TEST_F(ChosenFrameTest, APlotOfAFrameIsThePlotOfThatFrameAsAStillPicture) {
   EXPECT_GE(of_frame.size(), 2u);
   EXPECT_EQ(of_frame, of_still);
   EXPECT_NE(PlotOf(directory_ / "frame", "ANIM.GIF", "--frame 1 --pens 4"), of_still);
+}
+
+}  // namespace
+}  // namespace rastron::testing
+
+namespace rastron::testing {
+namespace {
+
+class PlayFromCommandLineTest : public AnimationTest {};
+
+// The snapshots a headless run of the program leaves: the information
+// screen, each frame shown, and the last frame once more when the play has
+// ended and a key is awaited.
+TEST_F(PlayFromCommandLineTest, AHeadlessPlaySnapshotsEveryFrame) {
+  struct Case {
+    std::string how;
+    std::size_t snapshots;
+  };
+  UseAnimation("loop_once_more");
+  for (const Case& c : {Case{"--animate", 6}, Case{"", 2}, Case{"RASTRON_ANIMATE=1", 6}, Case{"--frame 1", 2}}) {
+    SCOPED_TRACE(c.how);
+    fs::path shots = directory_ / "shots";
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    const bool setting = c.how.starts_with("RASTRON");
+    std::string command = "cd '" + directory_.string() + "' && printf x | env -u DISPLAY RASTRON_FRONTEND=headless " +
+                          "RASTRON_SNAPSHOT=shots " + (setting ? c.how : "") + " " RASTRON_BINARY " " +
+                          (setting ? "" : c.how) + " " + kPictureFile + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(shots)) ++count;
+    EXPECT_EQ(count, c.snapshots);
+  }
 }
 
 }  // namespace

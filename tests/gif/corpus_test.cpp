@@ -13,7 +13,6 @@
 
 #include "gif/decode_run.h"
 #include "gif/giflib_oracle.h"
-#include "gif/lzw_decoder.h"
 #include "support/program_test.h"
 
 namespace rastron::testing {
@@ -65,24 +64,6 @@ TEST_F(CorpusTest, EveryPictureShowsGiflibsIndices) {
     ++files;
   }
   EXPECT_GE(files, 20);
-}
-
-// The whole raster the decoder fills.
-std::vector<std::uint8_t> WholeRaster;
-
-// Opens kPictureFile, reads it and decodes its picture into WholeRaster.
-int ReadAndDecodeIntoRaster() {
-  FileName = kPictureFile;
-  if (!OpenGifFile() || !ReadGifHeader()) return 1;
-  ReadColorTable();
-  if (ReadImageDescriptor() != ImageVerdict::Readable) return kRefused;
-  WholeRaster.assign(static_cast<std::size_t>(ImageWidth) * static_cast<std::size_t>(ImageHeight), 0xEE);
-  BeginRaster();
-  StartPixelCursor();
-  SetRasterSink(WholeRaster);
-  DecodeRaster();
-  pc::Close(GifFile);
-  return 0;
 }
 
 TEST_F(CorpusTest, EveryPictureDecodesIntoAWholeRasterAsGiflibsOwn) {

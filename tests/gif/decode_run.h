@@ -7,6 +7,7 @@
 
 #include "gif/decode_image.h"
 #include "gif/gif_reader.h"
+#include "gif/lzw_decoder.h"
 #include "platform/machine.h"
 #include "state/state.h"
 
@@ -26,6 +27,26 @@ inline int ReadAndDecode() {
   ReadColorTable();
   if (ReadImageDescriptor() != ImageVerdict::Readable) return kRefused;
   DecodeImage();
+  pc::Close(GifFile);
+  return 0;
+}
+
+// The whole raster ReadAndDecodeIntoRaster fills.
+inline std::vector<std::uint8_t> WholeRaster;
+
+// Opens kPictureFile, reads it and decodes its picture into WholeRaster,
+// filled with 0xEE beforehand.
+inline int ReadAndDecodeIntoRaster() {
+  FileName = kPictureFile;
+  if (!OpenGifFile()) return 1;
+  if (!ReadGifHeader()) return 2;
+  ReadColorTable();
+  if (ReadImageDescriptor() != ImageVerdict::Readable) return kRefused;
+  WholeRaster.assign(static_cast<std::size_t>(ImageWidth) * static_cast<std::size_t>(ImageHeight), 0xEE);
+  BeginRaster();
+  StartPixelCursor();
+  SetRasterSink(WholeRaster);
+  DecodeRaster();
   pc::Close(GifFile);
   return 0;
 }

@@ -1,6 +1,6 @@
-// The header, colour tables, marker colours, information rows 3 to 5, the
-// extension blocks skipped, local tables, files without tables and the
-// refusals with their messages.
+// The header, colour tables, marker colours, the information rows drawn
+// from what was read, the extension blocks skipped, local tables, files
+// without tables and the refusals with their messages.
 #include "gif/gif_reader.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include "gif/decode_run.h"
 #include "gif/lzw_decoder.h"
 #include "gif/raster_builder.h"
+#include "shell/information_screen.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
 
@@ -26,16 +27,19 @@ std::vector<std::uint8_t> SmallGif(int bits) {
 
 class GifReaderTest : public ProgramTest {
  protected:
-  // Reads kPictureFile up to its image; returns the run's exit code.
+  // Reads kPictureFile up to its image, drawing the information rows as
+  // the main loop does; returns the run's exit code.
   int ReadUpToImage() {
     verdict_ = ImageVerdict::Readable;
     return RunBody([this] {
       FileName = kPictureFile;
       if (!OpenGifFile()) return 1;
       signature_accepted_ = ReadGifHeader();
+      DrawNameRows();
       if (signature_accepted_) {
         ReadColorTable();
         verdict_ = ReadImageDescriptor();
+        if (verdict_ == ImageVerdict::Readable) DrawSizeRows();
       }
       pc::Close(GifFile);
       return 0;
@@ -87,12 +91,13 @@ TEST_F(GifReaderTest, RowTwoShowsAnyNameInItsFrame) {
   WriteFile(kPictureFile, SmallGif(1));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    // The file read is kPictureFile; ReadGifHeader shows the name on row 2.
+    // The file read is kPictureFile; row 2 shows the name FileName gives.
     ASSERT_EQ(RunBody([&c] {
                 FileName = kPictureFile;
                 if (!OpenGifFile()) return 1;
                 FileName = c.file_name;
                 ReadGifHeader();
+                DrawNameRows();
                 pc::Close(GifFile);
                 return 0;
               }),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "gif/decode_run.h"
@@ -213,6 +214,75 @@ TEST_F(LzwDecoderTest, RandomCodeStreamsGiveTheStepByStepDecodersPixels) {
     EXPECT_EQ(Decode(g), expected);
   }
   EXPECT_GT(filled, 10) << "rounds whose table fills";
+}
+
+// A code stream of long strings, as large areas of one colour give, of at
+// least a million colours: mostly the newest entry or the one about to be
+// made, now and then an older entry or a root, a rare Clear code; the table
+// fills and stays full for a while.
+GifParts LongStringPicture(unsigned seed, int width, bool interlaced) {
+  std::mt19937 random(seed);
+  GifParts g = CodedPicture(width, 1, 8, {{256, 9}});
+  std::array<long, 4096> length{};
+  unsigned top = 257, code_width = 9, old = 0;
+  bool first = true;
+  for (long pixels = 0; pixels < 1'000'000;) {
+    unsigned pick = random() % 1000;
+    unsigned code = first || pick < 5 || top == 257 ? random() % 256
+                    : pick < 500                    ? top + (top < 4095 ? 1 : 0)
+                    : pick < 850                    ? top
+                                                    : 258 + random() % (top - 257);
+    if (!first && random() % 8000 == 0) code = 256;
+    g.codes.push_back({code, static_cast<int>(code_width)});
+    if (code == 256) {
+      top = 257, code_width = 9, first = true;
+      continue;
+    }
+    if (!first && top < 4095) {
+      length[++top] = length[old] + 1;
+      if (top == (1u << code_width) - 1 && code_width < 12) ++code_width;
+    }
+    pixels += code < 256 ? 1 : length[code];
+    first = false;
+    old = code;
+  }
+  g.codes.push_back({257, static_cast<int>(code_width)});
+  // As many whole rows as the stream fills, and a few colours more, which
+  // start again at the top.
+  long pixels = static_cast<long>(DecodeLiterally(BuildGifFile(g), 13 + 768 + 10).stream.size());
+  g.height = static_cast<int>(pixels / width);
+  g.interlaced = interlaced;
+  return g;
+}
+
+TEST_F(LzwDecoderTest, LongStringsGiveTheStepByStepDecodersPixelsIntoARasterAndOnTheScreen) {
+  struct Case {
+    const char* name;
+    GifParts gif;
+  };
+  const std::vector<Case> kCases = {
+      {"in stream order", LongStringPicture(1, 1500, false)},
+      {"interlaced", LongStringPicture(2, 1300, true)},
+      {"narrow, in stream order", LongStringPicture(3, 64, false)},
+      {"as wide as the 16-colour screen", LongStringPicture(4, 640, false)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> expected = Literally(c.gif);
+    WriteFile(kPictureFile, BuildGifFile(c.gif));
+    ASSERT_EQ(RunBody(ReadAndDecodeIntoRaster), 0);
+    EXPECT_TRUE(WholeRaster == expected);
+    ASSERT_EQ(RunBody(ReadAndDecode), 0);
+    ShownArea shown = ShownPixels(c.gif.width, c.gif.height);
+    std::vector<std::uint8_t> expected_shown;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        std::uint8_t colour = expected[static_cast<std::size_t>(y) * c.gif.width + x];
+        expected_shown.push_back(shown.four_bits ? colour & 15 : colour);
+      }
+    }
+    EXPECT_TRUE(shown.pixels == expected_shown);
+  }
 }
 
 TEST_F(LzwDecoderTest, AChainThatNeverReachesARootEndsTheDecodingWithTheRowsDrawn) {

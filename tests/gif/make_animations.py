@@ -184,6 +184,16 @@ def cases():
     ])
     yield "loop_once_more", gif_file((W, H), GLOBAL, [full(0), full(4)], loop=1)
     yield "no_loop_count", gif_file((W, H), GLOBAL, [full(0), full(4), full(8)], loop=None)
+    yield "fast_frames", gif_file((W, H), GLOBAL, [full(i, delay=2) for i in range(20)], loop=1)
+    yield "slow_frames", gif_file((W, H), GLOBAL, [full(i, delay=1000) for i in range(2)])
+    # Larger than the screen: reduced with --fit, partial frames in colours
+    # of their own.
+    yield "large", gif_file((400, 300), GLOBAL, [
+        dict(size=(400, 300), pixels=pattern(400, 300, 16)),
+        dict(size=(150, 120), at=(100, 60), colours=ramp(32, (200, 10, 10)), disposal=1, transparent=31,
+             pixels=box(150, 120, 31, 31)),
+        dict(size=(90, 200), at=(300, 90), colours=ramp(16, (10, 200, 10)), disposal=1, pixels=pattern(90, 200, 16, 3)),
+    ])
     yield "pillow_encoded", pillow_encoded()
     magick = imagemagick_encoded()
     if magick:
@@ -254,5 +264,6 @@ for name, data in cases():
     with open(gif_path, "wb") as f:
         f.write(data)
     write_frames(os.path.join(OUT, name + ".frames"), gif_path)
-with open(os.path.join(OUT, "partial_previous_frame2.gif"), "wb") as f:
-    f.write(still_of_frame(os.path.join(OUT, "partial_previous.gif"), 2))
+for name in ("partial_previous", "large"):
+    with open(os.path.join(OUT, name + "_frame2.gif"), "wb") as f:
+        f.write(still_of_frame(os.path.join(OUT, name + ".gif"), 2))

@@ -256,7 +256,7 @@ class PreviewTest : public Hp2xxTest {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<int> used = PensOfOrder(ReadFile("order.txt"));
     ASSERT_FALSE(used.empty());
-    const RgbPicture preview = ReadPng(directory_ / "preview.png");
+    const PagePicture preview = ReadPng(directory_ / "preview.png");
     ASSERT_EQ(preview.width, 1188);
     ASSERT_EQ(preview.height, 840);
     const int y_units = mode == 0 ? 200 : 400;

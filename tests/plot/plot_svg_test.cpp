@@ -113,8 +113,8 @@ TEST_F(PlotSvgTest, AnSvgRendererDrawsWhatThePreviewShows) {
     const std::string command = "cd '" + directory_.string() +
                                 "' && rsvg-convert --background-color=white -w 1188 -h 840 -o drawn.png SUNSET.svg";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const RgbPicture drawn = ReadPng(directory_ / "drawn.png");
-    const RgbPicture preview = ReadPng(directory_ / "preview.png");
+    const PagePicture drawn = ReadPng(directory_ / "drawn.png");
+    const PagePicture preview = ReadPng(directory_ / "preview.png");
     ASSERT_EQ(drawn.width, preview.width);
     ASSERT_EQ(drawn.height, preview.height);
     int compared = 0, different = 0;

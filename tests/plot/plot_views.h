@@ -70,8 +70,9 @@ inline std::array<std::vector<UnitStroke>, kPenTotal> StrokesOfPlotFiles(const s
   return strokes;
 }
 
-// A picture read from a PNG file, red, green, blue per pixel.
-struct RgbPicture {
+// A page picture read from a PNG file (a preview, a rendered SVG), red,
+// green, blue per pixel.
+struct PagePicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
@@ -81,10 +82,10 @@ struct RgbPicture {
   }
 };
 
-inline RgbPicture ReadPng(const std::filesystem::path& path) {
+inline PagePicture ReadPng(const std::filesystem::path& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  RgbPicture picture;
+  PagePicture picture;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return picture;
   png.format = PNG_FORMAT_RGB;
   picture.width = static_cast<int>(png.width);

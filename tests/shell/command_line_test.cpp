@@ -120,6 +120,11 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
        "",
        "'--?31m?'"},
       {{"--caf\xc3\xa9"}, "", "'--caf\xc3\xa9'"},
+      {{"--frame", "x"}, "", "--frame takes the number of a frame, 0 for the first, not 'x'"},
+      {{"--frame=1234567"}, "", "--frame takes the number of a frame"},
+      {{"--frame"}, "", "'--frame' needs a value: N"},
+      {{"--animate=1"}, "", "'--animate' takes no value"},
+      {{}, "RASTRON_ANIMATE=yes", "RASTRON_ANIMATE=yes is not valid: it takes 0 or 1"},
       {{}, "RASTRON_FRONTEND=sdl", "RASTRON_FRONTEND=sdl is not valid: it takes window, terminal or headless"},
       {{}, "RASTRON_GRAPHICS=png", "RASTRON_GRAPHICS=png is not valid: it takes kitty, sixel, iterm2 or symbols"},
       {{}, "RASTRON_FREE_MEMORY=abc", "RASTRON_FREE_MEMORY=abc is not valid: it takes a number of bytes"},
@@ -291,6 +296,25 @@ TEST_F(CommandLineTest, AFailedWriteOfTheLastScreenIsAnError) {
   EXPECT_NE(outcome.status, 0);
   EXPECT_EQ(outcome.err.rfind("rastron: ", 0), 0u);
   EXPECT_NE(outcome.err.find("standard output"), std::string::npos) << outcome.err;
+}
+
+TEST_F(CommandLineTest, EachTextThatStandardOutputCannotTakeIsToldWithTheReason) {
+  WritePicture("A.GIF");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string what;
+  };
+  const Case kCases[] = {
+      {{"--help"}, "the help"},
+      {{"--version"}, "the version"},
+      {{}, "the last screen"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = Run(c.arguments, "RASTRON_FRONTEND=headless", "", "/dev/full");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "rastron: cannot write " + c.what + " to standard output: No space left on device\n");
+  }
 }
 
 }  // namespace

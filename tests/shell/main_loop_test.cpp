@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "screen/display.h"
+#include "shell/information_screen.h"
 #include "state/state.h"
 #include "support/gif_builder.h"
 #include "support/program_test.h"
@@ -76,17 +77,29 @@ TEST_F(StartUpTest, EscapeOnTheFileListEndsWithExitCodeZeroOnACleanScreen) {
   EXPECT_EQ(AttributeAt(1, 1) >> 4, 0);
 }
 
-// The information screen as the main loop draws it for FileName.
-int DrawInformationScreen() {
+// The information screen as the main loop draws it for FileName: all of it
+// for a readable image, the name rows alone for any other; the reader's
+// verdict in verdict.
+int DrawInformationScreen(ImageVerdict& verdict) {
   if (!OpenGifFile()) return 1;
   pc::SetTextBackground(0);
   pc::ClearScreen();
-  if (!ReadGifHeader()) return 2;
+  const bool signature_read = ReadGifHeader();
+  DrawNameRows();
+  if (!signature_read) return 2;
   ReadColorTable();
-  ReadImageDescriptor();
-  DrawInformationScreenRest();
+  verdict = ReadImageDescriptor();
+  if (verdict == ImageVerdict::Readable) {
+    DrawSizeRows();
+    DrawInformationScreenRest();
+  }
   pc::Close(GifFile);
   return 0;
+}
+
+int DrawInformationScreen() {
+  ImageVerdict verdict{};
+  return DrawInformationScreen(verdict);
 }
 
 class InformationScreenTest : public ProgramTest {
@@ -159,22 +172,14 @@ TEST_F(InformationScreenTest, LargeSizesKeepTheFrameWholeAndSizesTooLargeAreRefu
     parts.table_bits = 8;
     parts.codes = {{4, 3}, {5, 3}};
     WriteFile("LARGE.GIF", testing::BuildGifFile(parts));
-    int verdict = -1;
+    ImageVerdict verdict{};
     ASSERT_EQ(RunBody([&] {
                 FileName = "LARGE.GIF";
-                if (!OpenGifFile()) return 1;
-                pc::SetTextBackground(0);
-                pc::ClearScreen();
-                if (!ReadGifHeader()) return 2;
-                ReadColorTable();
-                verdict = static_cast<int>(ReadImageDescriptor());
-                if (verdict == static_cast<int>(ImageVerdict::Readable)) DrawInformationScreenRest();
-                pc::Close(GifFile);
-                return 0;
+                return DrawInformationScreen(verdict);
               }),
               0);
     if (*c.size_row == '\0') {
-      EXPECT_EQ(verdict, static_cast<int>(ImageVerdict::BadSize));
+      EXPECT_EQ(verdict, ImageVerdict::BadSize);
       EXPECT_EQ(Row(4), std::string(80, ' ')) << "no size row";
       continue;
     }

@@ -155,6 +155,8 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
   std::ofstream(directory_ / "TEXT.GIF") << "hello, this is no picture";
   const std::string sunset = Slurp(kSunset);
   std::ofstream(directory_ / "CUT.GIF", std::ios::binary) << sunset.substr(0, sunset.size() / 2);
+  std::ofstream(directory_ / "HEAD.GIF", std::ios::binary) << sunset.substr(0, 10);
+  std::ofstream(directory_ / "TABLE.GIF", std::ios::binary) << sunset.substr(0, 100);
   fs::create_directories(directory_ / "taken");
   std::ofstream(directory_ / "taken" / "SUNSET.GIF", std::ios::binary) << sunset;
   fs::create_directories(directory_ / "taken" / "SUNSET.RX1");
@@ -174,7 +176,10 @@ TEST_F(PlotCommandTest, WhatCannotBePlottedEndsWithOneLineAndAStatusOfItsOwn) {
       {{"--plot", "SUNSET.GIF", "SUNSET.GIF"}, "", 2, "--plot takes its picture alone"},
       {{"--plot", "SUNSET.GIF"}, "RASTRON_FIT=yes", 2, "RASTRON_FIT=yes is not valid"},
       {{"--plot", "TEXT.GIF"}, "", 3, "TEXT.GIF: not a GIF file"},
+      {{"--plot", "SUNSET.GIF", "--frame", "1"}, "", 3, "SUNSET.GIF: No Such Frame in GIF File"},
       {{"--plot", "CUT.GIF"}, "", 3, "CUT.GIF: the file ends before its picture does"},
+      {{"--plot", "HEAD.GIF"}, "", 3, "HEAD.GIF: the file ends before its picture does"},
+      {{"--plot", "TABLE.GIF"}, "", 3, "TABLE.GIF: the file ends before its picture does"},
       {{"--plot", "LARGE.GIF"}, "", 4, "LARGE.GIF: the picture is 640 x 480, larger than 320 x 200; --fit reduces it"},
       {{"--plot", "LARGE.GIF"}, "RASTRON_FIT=0", 4, "--fit reduces it"},
       {{"--plot", "taken/SUNSET.GIF"}, "", 5, "cannot write the plot file taken/SUNSET.RX1: Is a directory"},
@@ -247,7 +252,7 @@ TEST_F(PlotCommandTest, ANameWithControlCharactersIsNotPassedToTheTerminal) {
 std::map<std::string, std::string> Contents(const fs::path& directory) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    const std::string name = fs::relative(entry.path(), directory).string();
+    const std::string name = entry.path().lexically_relative(directory).string();
     if (name == ".out" || name == ".err") continue;
     std::string kind = KindOf(entry.path());
     if (kind == "file") {
@@ -270,6 +275,8 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   fs::create_hard_link(nodes / "full", nodes / "full.png");
   ASSERT_EQ(mkfifo((nodes / "fifo.png").c_str(), 0644), 0);
   fs::create_symlink("null", nodes / "link-to-null.png");
+  // As /dev/stdout is; the run's standard output is a regular file.
+  fs::create_symlink("/proc/self/fd/1", nodes / "stdout.png");
   fs::create_directory(nodes / "folder.png");
   // Pictures whose plot file, or SVG file, is a device node already.
   const std::string sunset = Slurp(kSunset);
@@ -291,6 +298,8 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
        "the preview nodes/link-to-null.png: not a regular file"},
       {{"--plot", "SUNSET.GIF", "--preview", (nodes / "null.png").string()}, "nodes/null.png: not a regular file"},
       {{"--plot", "SUNSET.GIF", "--preview", "nodes/folder.png"}, "the preview nodes/folder.png: Is a directory"},
+      {{"--plot", "SUNSET.GIF", "--preview", "nodes/stdout.png"},
+       "the preview nodes/stdout.png: a link to an open descriptor, not a file"},
       {{"--plot", "nodes/DEVICE.GIF"}, "the plot file nodes/DEVICE.RX1: not a regular file"},
       {{"--plot", "nodes/PIPED.GIF", "--svg"}, "the SVG file nodes/PIPED.svg: not a regular file"},
   };
@@ -307,6 +316,7 @@ TEST_F(PlotCommandTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   }
   EXPECT_EQ(KindOf(nodes / "null.png"), "character device");
   EXPECT_EQ(KindOf(nodes / "link-to-null.png"), "link");
+  EXPECT_EQ(KindOf(nodes / "stdout.png"), "link");
 }
 
 TEST_F(PlotCommandTest, AnOutputThatIsThePictureOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
@@ -385,6 +395,12 @@ TEST_F(PlotCommandTest, ThePreviewGoesIntoTheDirectoryTheProgramWasStartedInWhat
   EXPECT_EQ(removed.err, "rastron: cannot write the preview p.png: No such file or directory\n");
   EXPECT_FALSE(fs::exists("/p.png"));
   EXPECT_FALSE(fs::exists(directory_ / "p.png"));
+  // An output directory named from there is looked for there alone.
+  const Outcome removed_output =
+      Run(directory_, {"--plot", picture, "--output", "tmp"}, "", "", "mkdir gone && cd gone && rmdir ../gone");
+  EXPECT_EQ(removed_output.status, 5);
+  EXPECT_EQ(removed_output.err, "rastron: cannot write the plot files into tmp: No such file or directory\n");
+  EXPECT_FALSE(fs::exists("/tmp/SUNSET.RX1"));
 
   // One deeper than a path can name, entered step by step.
   const std::string step(200, 'd');
@@ -393,8 +409,13 @@ TEST_F(PlotCommandTest, ThePreviewGoesIntoTheDirectoryTheProgramWasStartedInWhat
     ASSERT_EQ(chdir(step.c_str()), 0);
   }
   const Outcome deeper = Run("", {"--plot", picture, "--preview", "p.png"});
+  ASSERT_EQ(mkdir("out", 0755), 0);
+  const Outcome deeper_output = Run("", {"--plot", picture, "--output", "out"});
+  const bool plotted_there = fs::exists("out/SUNSET.RX1");
   fs::current_path(directory_);
   EXPECT_EQ(deeper.status, 0) << deeper.err;
+  EXPECT_EQ(deeper_output.status, 0) << deeper_output.err;
+  EXPECT_TRUE(plotted_there);
   const std::string found = ShellOutput("cd '" + directory_.string() + "' && find . -name p.png | wc -c");
   EXPECT_GT(std::stoi(found), 25 * 201) << "the preview is at the bottom of the deep directory";
   EXPECT_FALSE(fs::exists("/p.png"));
@@ -449,6 +470,94 @@ TEST_F(PlotCommandTest, APenOrderThatCannotBeWrittenIsTold) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "rastron: cannot write the pen order to standard output: " + c.reason + "\n");
   }
+}
+
+TEST_F(PlotCommandTest, APlotOfFewerLoadsRemovesTheEarlierPlotsLaterFilesAndSaysSo) {
+  const std::string sunset = Slurp(kSunset);
+  struct Case {
+    std::string name;
+    void (*prepare)(const fs::path& here);
+    std::vector<std::string> arguments;
+    std::vector<std::string> left;  // the RXn files afterwards
+    std::string told;               // standard error
+  };
+  const Case kCases[] = {
+      {"five files, then one",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX3, SUNSET.RX4, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"five files, then three",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "2"},
+       {"SUNSET.RX1", "SUNSET.RX2", "SUNSET.RX3"},
+       "rastron: removed SUNSET.RX4, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"five files, then five",
+       [](const fs::path&) {},
+       {"--plot", "SUNSET.GIF", "--pens", "1"},
+       {"SUNSET.RX1", "SUNSET.RX2", "SUNSET.RX3", "SUNSET.RX4", "SUNSET.RX5"},
+       ""},
+      // Only regular files go: a directory and a link under the names stay.
+      {"what is no plot file stays",
+       [](const fs::path& here) {
+         fs::remove(here / "SUNSET.RX3");
+         fs::create_directory(here / "SUNSET.RX3");
+         fs::remove(here / "SUNSET.RX5");
+         fs::create_symlink("SUNSET.GIF", here / "SUNSET.RX5");
+       },
+       {"--plot", "SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1", "SUNSET.RX3", "SUNSET.RX5"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX4, left by an earlier plot with more loads\n"},
+      // The picture itself is never removed, whatever its name.
+      {"a picture named like a plot file",
+       [](const fs::path& here) {
+         fs::copy_file(here / "SUNSET.GIF", here / "SUNSET.RX4", fs::copy_options::overwrite_existing);
+       },
+       {"--plot", "SUNSET.RX4", "--pens", "8"},
+       {"SUNSET.RX1", "SUNSET.RX4"},
+       "rastron: removed SUNSET.RX2, SUNSET.RX3, SUNSET.RX5, left by an earlier plot with more loads\n"},
+      {"in another directory",
+       [](const fs::path&) {},
+       {"--plot", "here/SUNSET.GIF", "--pens", "8"},
+       {"SUNSET.RX1"},
+       "rastron: removed here/SUNSET.RX2, here/SUNSET.RX3, here/SUNSET.RX4, here/SUNSET.RX5, left by an earlier plot "
+       "with more loads\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path here = Subdirectory("here");
+    std::ofstream(here / "SUNSET.GIF", std::ios::binary) << sunset;
+    // Another picture's plot files are no concern of this one's.
+    std::ofstream(here / "OTHER.RX2") << "another plot";
+    ASSERT_EQ(Run(here, {"--plot", "SUNSET.GIF", "--pens", "1"}).status, 0);
+    c.prepare(here);
+    const Outcome outcome = Run(c.name == "in another directory" ? directory_ : here, c.arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, c.told);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(here)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("SUNSET.RX")) left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(Slurp(here / "OTHER.RX2"), "another plot");
+    fs::remove_all(here);
+  }
+}
+
+TEST_F(PlotCommandTest, TheDialogsPlotRemovesTheEarlierPlotsLaterFilesAndShowsWhich) {
+  std::ofstream(directory_ / "SUNSET.GIF", std::ios::binary) << Slurp(kSunset);
+  ASSERT_EQ(Run(directory_, {"--plot", "SUNSET.GIF", "--pens", "1"}).status, 0);
+  RunWithKeys("\r D" + DialogKeys(6, 0));
+  EXPECT_NE(Row(18).find("║ Earlier Plot Files Removed... SUNSET.RX2 - RX5 ║"), std::string::npos) << Screen();
+  EXPECT_TRUE(fs::exists(directory_ / "SUNSET.RX1"));
+  for (const char* name : {"SUNSET.RX2", "SUNSET.RX3", "SUNSET.RX4", "SUNSET.RX5"}) {
+    EXPECT_FALSE(fs::exists(directory_ / name)) << name;
+  }
+  // A plot that removes nothing shows no such box.
+  RunWithKeys("\r D" + DialogKeys(6, 0));
+  EXPECT_EQ(Row(18).find("Earlier Plot Files"), std::string::npos) << Screen();
 }
 
 }  // namespace

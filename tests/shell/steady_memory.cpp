@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "gif/animation.h"
 #include "gif/fit_reduction.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/machine.h"
@@ -241,6 +242,51 @@ void ShowAThousandPictures(bool fit) {
 TEST_F(SteadyMemoryTest, AThousandPicturesTakeNothingFromTheHeap) { ShowAThousandPictures(false); }
 
 TEST_F(SteadyMemoryTest, AThousandPicturesReducedToTheScreenTakeNothingFromTheHeap) { ShowAThousandPictures(true); }
+
+// Plays an animation frame after frame: counts allocations and the peak
+// resident size from frame kWarmUpFrames on, and leaves the picture after
+// kFramesPlayed.
+class PlayingFrontend : public pc::HeadlessFrontend {
+ public:
+  static constexpr int kWarmUpFrames = 50;
+  static constexpr int kFramesPlayed = 2050;
+  void AwaitKey(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
+    ++waits_;
+    if (waits_ == kWarmUpFrames) {
+      peak_after_warm_up_kb_ = PeakResidentKb();
+      Counting = true;
+    }
+    if (waits_ == kFramesPlayed) {
+      Counting = false;
+      peak_at_end_kb_ = PeakResidentKb();
+      TypeAhead("\x1b");
+    }
+    HeadlessFrontend::AwaitKey(display, keys, wait_ms);
+  }
+  void Speaker(int) override {}
+  int waits_ = 0;
+  long peak_after_warm_up_kb_ = 0;
+  long peak_at_end_kb_ = 0;
+};
+
+// Two thousand frames of an animation that loops for ever: the file is read
+// as it plays, and nothing is kept per frame.
+TEST_F(SteadyMemoryTest, TwoThousandFramesTakeNothingFromTheHeap) {
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "BOUNCE.GIF", "BOUNCE.GIF");
+  AnimateFrames = true;
+  NewCalls = 0;
+  PlayingFrontend frontend;
+  frontend.Script("\r\r");
+  pc::RunProgram(frontend, RastronMain);
+  AnimateFrames = false;
+  EXPECT_EQ(frontend.waits_, PlayingFrontend::kFramesPlayed);
+  EXPECT_EQ(NewCalls, 0) << "operator new called while frames played";
+#if !defined(RASTRON_UNDER_ASAN)
+  EXPECT_LE(frontend.peak_at_end_kb_, frontend.peak_after_warm_up_kb_ + kPeakSlackKb);
+  std::printf("Peak resident size after %d frames: %ld kB; after %d: %ld kB\n", PlayingFrontend::kWarmUpFrames,
+              frontend.peak_after_warm_up_kb_, PlayingFrontend::kFramesPlayed, frontend.peak_at_end_kb_);
+#endif
+}
 
 }  // namespace
 }  // namespace rastron

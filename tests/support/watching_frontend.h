@@ -25,7 +25,7 @@ class WatchingFrontend : public pc::HeadlessFrontend {
   };
 
   void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
-    if (wait_ms != 0 && keys.Empty()) Record(display, wait_ms);
+    if (wait_ms != 0 && wait_ms != pc::kShowNow && keys.Empty()) Record(display, wait_ms);
     if (wait_ms == pc::kWaitForKey && keys.Empty() && before_first_key_) {
       before_first_key_();
       before_first_key_ = nullptr;

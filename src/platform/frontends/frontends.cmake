@@ -68,6 +68,6 @@ pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
 rastron_require(CHAFA_FOUND "libchafa" libchafa-dev)
 rastron_module(rastron_terminal rastron-terminal ENTRY terminal/terminal_module.cpp
   SOURCES terminal/terminal.cpp terminal/terminal_colours.cpp terminal/terminal_keys.cpp
-    terminal/terminal_picture.cpp terminal/terminal_query.cpp terminal/terminal_restore.cpp
+    terminal/terminal_frames.cpp terminal/terminal_picture.cpp terminal/terminal_query.cpp terminal/terminal_restore.cpp
     terminal/terminal_terminfo.cpp terminal/terminal_tmux.cpp
   LIBRARIES PkgConfig::NCURSESW PkgConfig::CHAFA ZLIB::ZLIB PNG::PNG)

@@ -15,7 +15,7 @@
 namespace rastron::pc {
 
 // The version of both tables; a module of any other version is refused.
-inline constexpr std::uint32_t kModuleInterfaceVersion = 1;
+inline constexpr std::uint32_t kModuleInterfaceVersion = 2;
 
 // Only plain data crosses: the display, the keyboard buffer and the drawn
 // image are laid out the same on both sides and own nothing.
@@ -70,6 +70,9 @@ struct FrontendModule {
   bool (*open_speaker)() noexcept;
   void (*set_speaker)(std::int32_t hertz) noexcept;
   void (*close_speaker)() noexcept;
+  // A timed wait while a frame of an animation is on the screen (see
+  // Frontend::AwaitKey).
+  ModuleStatus (*await_key)(void* self, const Display* display, KeyboardBuffer* keys, std::int32_t wait_ms) noexcept;
 };
 
 // The module's one exported function, found by kModuleEntryName: it keeps

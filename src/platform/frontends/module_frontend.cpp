@@ -31,13 +31,17 @@ void HostPackRgb(const Image* image, std::uint8_t* rgb, std::size_t size) noexce
   PackRgb(*image, std::span(rgb, size));
 }
 
+// Why a module's picture file could not be written, for the end of the run.
+std::string WriteFailure;
+
 bool HostWriteRgbPng(const std::uint8_t* rgb, std::size_t size, std::int32_t width, std::int32_t height,
                      const char* path) noexcept {
   try {
-    return WriteRgbPng(std::span(rgb, size), width, height, path);
+    if (WriteRgbPng(std::span(rgb, size), width, height, path)) return true;
+    WriteFailure = std::string("cannot write the window shot ") + path + ": " + std::string(FileFailureReason());
   } catch (...) {
-    return false;
   }
+  return false;
 }
 
 std::size_t HostRgbPngInMemory(const std::uint8_t* rgb, std::size_t size, std::int32_t width, std::int32_t height,
@@ -99,7 +103,11 @@ class ModuleFrontend final : public Frontend {
     }
     End(module_.pump(self_, &display, &keys, wait_ms));
   }
+  void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) override {
+    End(module_.await_key(self_, &display, &keys, wait_ms));
+  }
   std::int64_t Now() override { return module_.now(self_); }
+  std::string_view CloseFailure() const override { return WriteFailure; }
   void Speaker(int hertz) override {
     if (module_.speaker == nullptr) {
       SetSpeakerOnDemand(hertz);
@@ -114,6 +122,8 @@ class ModuleFrontend final : public Frontend {
     if (status == ModuleStatus::Done) return;
     if (status == ModuleStatus::Closed) Exit(0);
     if (status == ModuleStatus::HungUp) Exit(kHangUpStatus);
+    // A file the module had written failed: CloseFailure tells which.
+    if (!WriteFailure.empty()) Exit(1);
     throw ProgramExit{255, std::string("rastron: the ") + module_.name + " front-end failed\n"};
   }
 

@@ -51,6 +51,15 @@ ModuleStatus Pump(void* self, const Display* display, KeyboardBuffer* keys, std:
   return Self(self)->Ending();
 }
 
+ModuleStatus AwaitKey(void* self, const Display* display, KeyboardBuffer* keys, std::int32_t wait_ms) noexcept {
+  try {
+    Self(self)->AwaitKey(*display, *keys, wait_ms);
+  } catch (...) {
+    return ModuleStatus::Failed;
+  }
+  return Self(self)->Ending();
+}
+
 std::int64_t Now(void* self) noexcept { return Self(self)->Now(); }
 
 void Speaker(void* self, std::int32_t hertz) noexcept { Self(self)->Speaker(hertz); }
@@ -71,7 +80,8 @@ FrontendModule FrontendTable(const char* name, void* (*create)() noexcept, bool 
                         sounds_itself ? Speaker : nullptr,
                         nullptr,
                         nullptr,
-                        nullptr};
+                        nullptr,
+                        AwaitKey};
 }
 
 }  // namespace rastron::pc

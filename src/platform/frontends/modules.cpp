@@ -98,7 +98,7 @@ const FrontendModule* LoadModule(const char* file, std::string& why) {
     if (access(place.c_str(), F_OK) == 0) return OpenModule(place, why);
   }
   why = std::string("the module ") + file + " is in none of the places searched (" + Joined(directories) +
-        "); RASTRON_MODULE_DIR names another";
+        "); RASTRON_MODULE_DIR=DIR looks in DIR instead";
   return nullptr;
 }
 

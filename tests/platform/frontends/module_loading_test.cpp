@@ -62,7 +62,7 @@ TEST_F(ModuleLoadingTest, ACopiedProgramNamesTheMissingModuleAndThePlacesSearche
   EXPECT_EQ(outcome.status, 1);
   std::string root = directory_.string();
   EXPECT_EQ(outcome.err, "rastron: the module rastron-terminal.so is in none of the places searched (" + root +
-                             "/lib/rastron/, " + root + "/bin/); RASTRON_MODULE_DIR names another\n");
+                             "/lib/rastron/, " + root + "/bin/); RASTRON_MODULE_DIR=DIR looks in DIR instead\n");
 }
 
 // Pointed at the build's modules, the copy loads the terminal's module, which

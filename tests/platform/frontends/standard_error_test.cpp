@@ -37,9 +37,12 @@ class StandardErrorTest : public ::testing::Test, protected rastron::testing::Tm
   // Runs the program with settings, without a terminal; its exit status, and
   // its standard error in errors.
   int RunWithout(const std::string& settings, std::string& errors) {
-    std::string status = ShellOutput("cd '" + directory_.string() +
-                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u RASTRON_FRONTEND " +
-                                     settings + " " + RASTRON_BINARY + " </dev/null >/dev/null 2>errors; echo $?");
+    // The leak checker of a sanitizer build stays out: the libraries that the
+    // failed window start loads keep what they allocate to the end.
+    std::string status = ShellOutput(
+        "cd '" + directory_.string() +
+        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u RASTRON_FRONTEND ASAN_OPTIONS=detect_leaks=0 " +
+        settings + " " + RASTRON_BINARY + " </dev/null >/dev/null 2>errors; echo $?");
     errors = Slurp(directory_ / "errors");
     return std::stoi(status);
   }
@@ -84,8 +87,8 @@ TEST_F(StandardErrorTest, NothingFromALibraryAndNoControlCharacters) {
 TEST_F(StandardErrorTest, ADisplayWithoutAServerLeavesTheTerminalRunSilent) {
   if (!rastron::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::ofstream(directory_ / "run.sh") << "cd '" << directory_.string() << "'\n"
-                                       << "TERM=tmux-256color LANG=C.UTF-8 DISPLAY=" << AbsentDisplay()
-                                       << " RASTRON_FRONTEND= " << RASTRON_BINARY << " 2> errors\n"
+                                       << "TERM=tmux-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 DISPLAY="
+                                       << AbsentDisplay() << " RASTRON_FRONTEND= " << RASTRON_BINARY << " 2> errors\n"
                                        << "echo EXIT=$?\nsleep 60\n";
   Tmux("new-session -d -x 80 -y 25 -s t 'env -u XDG_RUNTIME_DIR sh " + (directory_ / "run.sh").string() + "'");
   ASSERT_TRUE(WaitFor("Current Directory is"));

@@ -20,11 +20,13 @@ bool HeadlessFrontend::Open(std::string& /*why*/) {
 
 void HeadlessFrontend::Close(const Display& display, std::string_view final_words) {
   final_words_ = final_words;
-  close_failure_.clear();
+  close_failure_ = snapshot_failure_;
+  snapshot_failure_.clear();
+  pc::Close(snapshots_in_);
   if (print_screen_ && display.mode == VideoMode::Text) std::fputs(TextScreenPlain(display).c_str(), stdout);
   if (print_screen_ && !final_words.empty()) std::fwrite(final_words.data(), 1, final_words.size(), stdout);
-  if (print_screen_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
-    close_failure_ = std::string("the last screen could not be written to standard output: ") + std::strerror(errno);
+  if (print_screen_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && close_failure_.empty()) {
+    close_failure_ = std::string("cannot write the last screen to standard output: ") + std::strerror(errno);
   }
 }
 
@@ -106,6 +108,7 @@ void HeadlessFrontend::NoteFrame(const Display& display) {
   if (last_frame_ == nullptr) last_frame_ = std::make_unique<Display>();
   *last_frame_ = display;
   ++frames_shown_;
+  clock_ms_ += frame_showing_ms_;
   TakeSnapshot(display);
 }
 
@@ -115,13 +118,19 @@ void HeadlessFrontend::Speaker(int hertz) {
   tone_start_ = clock_ms_;
 }
 
+// A snapshot that cannot be written ends the run: a script that looks at
+// the snapshots would otherwise go on without them.
 void HeadlessFrontend::TakeSnapshot(const Display& display) {
   if (snapshot_directory_.empty()) return;
   static Image image;
   RenderDisplay(display, image);
   std::array<char, 32> name{};
-  std::snprintf(name.data(), name.size(), "/%04d.png", ++snapshots_);
-  SavePng(image, snapshot_directory_ + name.data());
+  std::snprintf(name.data(), name.size(), "%04d.png", ++snapshots_);
+  const bool opened = snapshots_in_.descriptor >= 0 || OpenDirectory(snapshots_in_, snapshot_directory_);
+  if (opened && SavePng(image, name.data(), snapshots_in_)) return;
+  snapshot_failure_ =
+      "cannot write the snapshot " + snapshot_directory_ + "/" + name.data() + ": " + std::string(FileFailureReason());
+  throw ProgramExit{kSnapshotFailureStatus, {}};
 }
 
 }  // namespace rastron::pc

@@ -21,6 +21,9 @@ struct ToneRecord {
   bool operator==(const ToneRecord&) const = default;
 };
 
+// The exit status of a run whose snapshot could not be written.
+constexpr int kSnapshotFailureStatus = 1;
+
 class HeadlessFrontend : public Frontend {
  public:
   bool Open(std::string& why) override;
@@ -41,6 +44,9 @@ class HeadlessFrontend : public Frontend {
   // (a timed wait stops there) or at a key wait once the script is used up.
   // Scheduled in the order of their times.
   void TypeAt(std::int64_t at_ms, std::string_view codes) { timed_.push_back({at_ms, std::string(codes)}); }
+  // How long showing each new frame of an animation takes on the virtual
+  // clock, as on a slow terminal (0 by default).
+  void SetFrameShowingMs(int ms) { frame_showing_ms_ = ms; }
   // Keys read from a stream (standard input) once the script is used up.
   void ScriptFrom(std::FILE* stream) { stream_ = stream; }
   void SetHasVga(bool has_vga) { has_vga_ = has_vga; }
@@ -80,6 +86,7 @@ class HeadlessFrontend : public Frontend {
   std::unique_ptr<Display> last_frame_;
   std::int64_t last_key_ms_ = 0;
   int frames_shown_ = 0;
+  int frame_showing_ms_ = 0;
 
   std::deque<std::uint8_t> script_;
   std::deque<std::uint8_t> ahead_;
@@ -87,6 +94,9 @@ class HeadlessFrontend : public Frontend {
   bool has_vga_ = true;
   bool print_screen_ = false;
   std::string snapshot_directory_;
+  // The snapshot directory held open, and why a snapshot could not be written.
+  Directory snapshots_in_;
+  std::string snapshot_failure_;
   std::string final_words_;
   std::string close_failure_;
   std::int64_t clock_ms_ = 0;

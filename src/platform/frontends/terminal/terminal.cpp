@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_frames.h"
 #include "platform/frontends/terminal/terminal_keys.h"
 #include "platform/frontends/terminal/terminal_picture.h"
 #include "platform/frontends/terminal/terminal_query.h"
@@ -184,6 +185,7 @@ class TerminalFrontend : public EndingFrontend {
   void Close(const Display& display, std::string_view final_words) override;
   bool HasVga() const override { return scheme_ != ColourScheme::None || !IsSymbols(graphics_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
+  void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) override;
   std::int64_t Now() override;
 
  private:
@@ -235,6 +237,10 @@ class TerminalFrontend : public EndingFrontend {
   bool redraw_all_ = true;
   // The screen was last a picture (so the next text screen clears it first).
   bool picture_on_screen_ = false;
+  // An animation's frames are on the screen: each is sent as its change from
+  // the one before; the last picture sent was such a frame.
+  bool playing_ = false;
+  bool frame_sent_ = false;
   std::int64_t last_present_ms_ = -kPollRedrawMs;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::string output_;
@@ -605,7 +611,8 @@ void TerminalFrontend::PresentText(const Display& display) {
 }
 
 void TerminalFrontend::PresentPicture(const Display& display) {
-  if (!picture_on_screen_ || redraw_all_) {
+  bool cleared = !picture_on_screen_ || redraw_all_;
+  if (cleared) {
     // A blank screen under the picture, which curses then takes as shown.
     curs_set(0);
     ClearToBorder();
@@ -617,25 +624,43 @@ void TerminalFrontend::PresentPicture(const Display& display) {
   int rows = IsSymbols(graphics_) || graphics_ == GraphicsKind::Kitty ? LINES : LINES - 1;
   PictureArea area = FitPicture(COLS, std::max(rows, 1), cell_width_, cell_height_);
   output_.clear();
-  if (through_tmux_) {
+  const bool as_frame = playing_ && !through_tmux_ && SendsFrameChanges(graphics_);
+  if (as_frame) {
+    EncodeFrameChange(Picture, graphics_, area, term_info_, cleared || !frame_sent_, output_);
+  } else if (through_tmux_) {
     EncodeKittyThroughTmux(Picture, area, tmux_.pane_left, tmux_.pane_top, output_);
   } else {
     EncodePicture(Picture, graphics_, area, term_info_, output_);
   }
+  frame_sent_ = as_frame;
   AppendCursorWhereCursesHasIt(output_);
   WriteAll(FindTerminal().output, output_);
 }
 
 // ---------------------------------------------------------------- keys
 
+// A frame of an animation is on the screen until the wait ends.
+void TerminalFrontend::AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  playing_ = true;
+  Pump(display, keys, wait_ms);
+}
+
 void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) {
+  // Waiting for a key alone, the picture is a still one again.
+  if (wait_ms == kWaitForKey) playing_ = false;
   if (TakeContinued()) redraw_all_ = true;
   // Keys typed while the request to enlarge showed act once the screen is back.
   bool typed = display.mode == VideoMode::Text && TooSmall() && WaitUntilLargeEnough(keys);
   if (Ended()) return;
   bool polling = wait_ms == 0;
-  if ((!polling || Now() - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
+  // A timed wait counts from its call: drawing is part of it.
+  const std::int64_t start = Now();
+  if ((!polling || start - last_present_ms_ >= kPollRedrawMs) && Changed(display)) Present(display);
   if (typed) return;
+  if (wait_ms == kShowNow) {
+    ReadKeys(keys, 0);
+    return;
+  }
   if (wait_ms == kWaitForKey) {
     while (!ReadKeys(keys, kKeyWaitSliceMs)) {
       if (TakeContinued()) redraw_all_ = true;
@@ -645,7 +670,7 @@ void TerminalFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wa
     }
     return;
   }
-  std::int64_t deadline = Now() + wait_ms;
+  std::int64_t deadline = start + wait_ms;
   while (!ReadKeys(keys, static_cast<int>(std::max<std::int64_t>(deadline - Now(), 0))) && Now() < deadline) {
     if (Changed(display)) Present(display);
   }

@@ -31,6 +31,13 @@ constexpr std::size_t kMaxPixels = static_cast<std::size_t>(kEgaWidth) * kEgaMax
 
 // The picture as packed RGB bytes, the form zlib and libchafa take.
 std::array<std::uint8_t, kMaxPixels * 3> RgbPixels{};
+// libchafa's cell, in its own pixels.
+constexpr int kChafaCellPixels = 8;
+// The most pixels a symbol picture is handed to libchafa with at libchafa's
+// own size: a terminal of 400 by 120 cells.
+constexpr std::size_t kMaxScaledPixels = 400 * 120 * kChafaCellPixels * kChafaCellPixels;
+// The picture at that size, packed RGB.
+std::array<std::uint8_t, kMaxScaledPixels * 3> ScaledRgb{};
 // The compressed picture for kitty, and its base64 text.
 std::array<std::uint8_t, kMaxPixels * 3 + 1024> Compressed{};
 std::array<char, (kMaxPixels * 3 + 1024) * 4 / 3 + 16> Base64Text{};
@@ -130,36 +137,60 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
   out.append(seq.data(), static_cast<std::size_t>(end - seq.data()));
 }
 
-// The picture as packed RGB bytes, each colour replaced by the nearest of the
-// 256-colour palette's cube and greys: libchafa then has only colours it can
-// show exactly, and a picture of two colours stays two colours.
-void PackCubeRgb(const Image& image) {
-  std::uint32_t last = 0;
-  std::uint32_t shown = CubeColourRgb(NearestCubeColour(last));
-  auto* out = RgbPixels.data();
-  for (int i = 0; i < image.width * image.height; ++i) {
-    std::uint32_t rgb = image.pixels[static_cast<std::size_t>(i)];
-    if (rgb != last) {
-      last = rgb;
-      shown = CubeColourRgb(NearestCubeColour(rgb));
+// The colour a symbol picture of kind gives libchafa for rgb: on a terminal
+// of 256 colours, the nearest of the palette's cube and greys, which every
+// such terminal shows the same.
+std::uint32_t IndexedColour(GraphicsKind kind, std::uint32_t rgb) {
+  return kind == GraphicsKind::Symbols256 ? CubeColourRgb(NearestCubeColour(rgb)) : rgb;
+}
+
+// The picture at libchafa's own size for the area (8 by 8 pixels a cell),
+// each pixel the nearest one's (no mixing of neighbours), in ScaledRgb; false
+// where the area is too large for it. libchafa then only picks each cell's
+// symbol and two colours among colours the picture has.
+bool PackScaled(const Image& image, GraphicsKind kind, const PictureArea& area, int& width, int& height) {
+  width = area.columns * kChafaCellPixels;
+  height = area.rows * kChafaCellPixels;
+  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 > ScaledRgb.size()) return false;
+  std::uint32_t last = image.pixels[0];
+  std::uint32_t shown = IndexedColour(kind, last);
+  auto* out = ScaledRgb.data();
+  for (int y = 0; y < height; ++y) {
+    const int source_y = (2 * y + 1) * image.height / (2 * height);
+    for (int x = 0; x < width; ++x) {
+      const int source_x = (2 * x + 1) * image.width / (2 * width);
+      std::uint32_t rgb = image.pixels[static_cast<std::size_t>(source_y * image.width + source_x)];
+      if (rgb != last) {
+        last = rgb;
+        shown = IndexedColour(kind, rgb);
+      }
+      *out++ = static_cast<std::uint8_t>(shown >> 16);
+      *out++ = static_cast<std::uint8_t>(shown >> 8);
+      *out++ = static_cast<std::uint8_t>(shown);
     }
-    *out++ = static_cast<std::uint8_t>(shown >> 16);
-    *out++ = static_cast<std::uint8_t>(shown >> 8);
-    *out++ = static_cast<std::uint8_t>(shown);
   }
+  return true;
+}
+
+// Hands libchafa the picture: a symbol picture of a few colours at its own
+// size and colours, any other at the display's size for libchafa to scale.
+void DrawIntoCanvas(ChafaCanvas* canvas, const Image& image, GraphicsKind kind, const PictureArea& area) {
+  int width = 0;
+  int height = 0;
+  if (IsSymbols(kind) && kind != GraphicsKind::SymbolsTruecolor && PackScaled(image, kind, area, width, height)) {
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, ScaledRgb.data(), width, height, width * 3);
+    return;
+  }
+  PackRgb(image, RgbPixels);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
 }
 
 // libchafa draws the picture; symbol rows are each placed at the area's
 // left edge, a pixel picture starts at its top-left corner.
 void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                      std::string& out) {
-  if (kind == GraphicsKind::Symbols256) {
-    PackCubeRgb(image);
-  } else {
-    PackRgb(image, RgbPixels);
-  }
   ChafaCanvas* canvas = CanvasFor(kind, area);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
+  DrawIntoCanvas(canvas, image, kind, area);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   if (!IsSymbols(kind)) {

@@ -19,6 +19,8 @@ constexpr int kSampleRate = 48000;
 // A buffer of exactly 10 ms: a device that paces itself in whole milliseconds
 // then keeps the stream in step with the clock.
 constexpr int kBufferSamples = 480;
+// How long closing waits at most for the stream to reach the last switch.
+constexpr int kLongestDrainMs = 50;
 // The square wave's height, well below full scale.
 constexpr float kAmplitude = 0.15f;
 
@@ -88,6 +90,14 @@ void FillAudio(void* /*user*/, Uint8* stream, int length) {
   }
 }
 
+// Switches wait that the stream has not reached yet.
+bool SwitchesPending() {
+  SDL_LockAudioDevice(Device);
+  const bool pending = ChangeCount > 0;
+  SDL_UnlockAudioDevice(Device);
+  return pending;
+}
+
 // ALSA's error handler as the sound library declares it.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
 
@@ -126,7 +136,10 @@ bool OpenDevice() {
   }
   ChangeHead = ChangeCount = 0;
   PlayingHertz = 0;
-  NextSample = AnchorSample = 0;
+  // As after every silence, a switch made now lands one buffer on: the
+  // first buffer may be written at any moment, even before the switch.
+  NextSample = 0;
+  AnchorSample = kBufferSamples;
   AnchorCounter = SDL_GetPerformanceCounter();
   SDL_PauseAudioDevice(Device, 0);
   return true;
@@ -163,6 +176,10 @@ void SetSpeaker(int hertz) {
 void CloseSpeaker() {
   FinishOpening();
   if (Device == 0) return;
+  // The switches made are played out first, and the buffer that holds the
+  // last of them: a tone just before the end sounds whole.
+  for (int waited = 0; waited < kLongestDrainMs && SwitchesPending(); ++waited) SDL_Delay(1);
+  SDL_Delay(kBufferSamples * 1000 / kSampleRate);
   SDL_CloseAudioDevice(Device);
   Device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/quiet_stderr.h"
@@ -93,18 +94,53 @@ class WindowFrontend final : public EndingFrontend {
 // The drawn image, reused for every frame.
 Image Frame;
 
+// The SDL video drivers that show nothing and take no keys: a window on one
+// could never be reached.
+constexpr std::array<std::string_view, 2> kUnreachableDrivers{"dummy", "offscreen"};
+
+bool Unreachable(std::string_view driver) {
+  return std::find(kUnreachableDrivers.begin(), kUnreachableDrivers.end(), driver) != kUnreachableDrivers.end();
+}
+
+// The video driver the user named, shown without its control characters.
+std::string NamedDriver(const char* driver) { return std::string("SDL_VIDEODRIVER=") + WithoutControls(driver); }
+
+// Starts SDL's video on a desktop's display; false, with why, when there is
+// none, or when the driver the user named can show no window to type into.
+bool StartVideo(std::string& why) {
+  // Signals end the program as they would without SDL, which would
+  // otherwise make them quit events and end the run with status 0.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  const bool chosen = named != nullptr && *named != '\0';
+  // Only a desktop's display will do, not SDL's off-screen or console
+  // drivers, unless the user names one.
+  if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (chosen && Unreachable(named)) {
+    why = NamedDriver(named) + " shows no window and takes no keys: the window needs x11 or wayland";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = chosen
+              ? "cannot open a window with " + NamedDriver(named) + ": " + WithoutControls(SDL_GetError())
+              : "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
+    return false;
+  }
+  // A list of drivers may have come down to one of them.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && Unreachable(driver)) {
+    why = NamedDriver(named) + " came to the " + driver + " driver, which shows no window and takes no keys";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
 bool WindowFrontend::Open(std::string& why) {
   // What SDL's libraries print on the way (a Wayland client without
   // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
   // a failure is told through why.
   QuietStandardError quiet;
-  // Only a desktop's display will do, not SDL's off-screen or console
-  // drivers, unless the user names one.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
-    return false;
-  }
+  if (!StartVideo(why)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int scale = InitialScale();
   window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
@@ -183,6 +219,7 @@ void WindowFrontend::Pump(const Display& display, KeyboardBuffer& keys, int wait
     if (wait_ms == kWaitForKey && !shot_taken && !shot_directory_.empty()) {
       SaveShot(display);
       shot_taken = true;
+      if (Ended()) return;
     }
     int timeout = MsToNextCursorPhase(display);
     if (left >= 0) timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
@@ -266,7 +303,12 @@ void WindowFrontend::SaveShot(const Display& display) {
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
     std::array<char, 32> name{};
     std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
-    WriteRgbPng(rgb, width, height, shot_directory_ + name.data());
+    // A shot that cannot be written ends the run, as a snapshot does; the
+    // program tells why.
+    if (!WriteRgbPng(rgb, width, height, shot_directory_ + name.data())) {
+      End(ModuleStatus::Failed);
+      return;
+    }
   }
   SDL_RenderPresent(renderer_);
   needs_redraw_ = true;

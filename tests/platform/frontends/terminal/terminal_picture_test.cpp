@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/frontends/terminal/terminal_query.h"
+#include "platform/frontends/terminal/terminal_tmux.h"
 
 namespace rastron::pc {
 namespace {
@@ -28,6 +29,7 @@ TEST(TerminalPictureTest, ChoosesTheBestWayTheTerminalHas) {
     bool in_tmux, kitty, sixel, iterm2, direct_colour;
     int colours;
     GraphicsKind expected;
+    bool tmux_passthrough = false, client_kitty = false;
   };
   const Case kCases[] = {
       {"kitty", "", false, true, false, false, true, 256, GraphicsKind::Kitty},
@@ -41,10 +43,19 @@ TEST(TerminalPictureTest, ChoosesTheBestWayTheTerminalHas) {
       {"asked for symbols", "symbols", false, false, true, false, true, 256, GraphicsKind::SymbolsTruecolor},
       {"asked for kitty", "kitty", true, false, false, false, false, 256, GraphicsKind::Kitty},
       {"asked for sixel", "sixel", false, true, false, false, false, 256, GraphicsKind::Sixel},
+      {"inside tmux, passed through to kitty", "", true, false, false, false, true, 256, GraphicsKind::Kitty, true,
+       true},
+      {"inside tmux, passthrough to another terminal", "", true, false, false, false, true, 256,
+       GraphicsKind::SymbolsTruecolor, true, false},
+      {"inside tmux in kitty, without passthrough", "", true, false, false, false, false, 256, GraphicsKind::Symbols256,
+       false, true},
+      {"inside tmux, asked for symbols", "symbols", true, false, false, false, false, 256, GraphicsKind::Symbols256,
+       true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    GraphicsFacts facts{c.requested, c.in_tmux, c.kitty, c.sixel, c.iterm2, c.direct_colour, c.colours};
+    GraphicsFacts facts{c.requested, c.in_tmux,          c.kitty,       c.sixel, c.iterm2, c.direct_colour,
+                        c.colours,   c.tmux_passthrough, c.client_kitty};
     EXPECT_EQ(ChooseGraphics(facts), c.expected);
   }
 }
@@ -167,6 +178,45 @@ TEST(TerminalQueryTest, ReadsTheAnswerToTheQuery) {
     EXPECT_EQ(answer.answered, c.answered);
     EXPECT_EQ(answer.Typed(), c.typed);
   }
+}
+
+TEST(TerminalTmuxFactsTest, ReadsWhatTmuxSaysOfThePaneAndItsClient) {
+  struct Case {
+    const char* name;
+    std::string_view line;
+    bool answered;
+    std::string_view client;
+    bool rgb, passthrough;
+    int left, top;
+  };
+  const Case kCases[] = {
+      {"kitty, passthrough on", "xterm-kitty\t256,bpaste,RGB,title\t1\t0\t0\n", true, "xterm-kitty", true, true, 0, 0},
+      {"a pane to the right, below", "xterm-256color\t256,title\t0\t41\t12\n", true, "xterm-256color", false, false, 41,
+       12},
+      {"passthrough of every pane", "foot\tRGB\tall\t0\t0", true, "foot", true, true, 0, 0},
+      {"RGB only as a whole feature", "x\tnoRGB,RGBx\ton\t0\t0", true, "x", false, true, 0, 0},
+      {"no client attached", "\t\t1\t0\t0\n", true, "", false, true, 0, 0},
+      {"not tmux's answer", "no server running on /tmp/tmux-0/default\n", false, "", false, false, 0, 0},
+      {"nothing", "", false, "", false, false, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TmuxFacts facts = ParseTmuxAnswer(c.line);
+    EXPECT_EQ(facts.answered, c.answered);
+    EXPECT_EQ(facts.ClientTerminal(), c.client);
+    EXPECT_EQ(facts.client_rgb, c.rgb);
+    EXPECT_EQ(facts.passthrough, c.passthrough);
+    EXPECT_EQ(facts.pane_left, c.left);
+    EXPECT_EQ(facts.pane_top, c.top);
+  }
+}
+
+TEST(TerminalTmuxFactsTest, EachKittyCommandIsWrappedWithItsEscapesDoubled) {
+  std::string out;
+  PassThroughTmux("\x1b_Ga=T,m=1;AAAA\x1b\\\x1b_Gm=0;BB\x1b\\", out);
+  EXPECT_EQ(out,
+            "\x1bPtmux;\x1b\x1b_Ga=T,m=1;AAAA\x1b\x1b\\\x1b\\"
+            "\x1bPtmux;\x1b\x1b_Gm=0;BB\x1b\x1b\\\x1b\\");
 }
 
 // The query over a pseudo-terminal whose other end answers as a terminal

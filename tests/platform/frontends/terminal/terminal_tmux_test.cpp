@@ -2,13 +2,16 @@
 // sent to them, and the screen read back with its colours.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,11 +19,14 @@
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/terminal_colours.h"
+#include "platform/frontends/terminal/terminal_picture.h"
 #include "platform/render.h"
 #include "support/binary_run.h"
 #include "support/gif_builder.h"
 #include "support/key_wait.h"
+#include "support/png_picture.h"
 #include "support/shell.h"
+#include "support/signal_while_writing.h"
 #include "support/tmux_session.h"
 
 namespace rastron::pc {
@@ -38,6 +44,7 @@ struct PaneCell {
   std::string foreground;
   std::string background;
   bool bold = false;
+  bool reverse = false;  // the two colours swapped on the screen
 };
 
 // Reads the colours of one SGR sequence's parameters into the current state.
@@ -61,6 +68,10 @@ void ApplySgr(const std::vector<int>& p, PaneCell& state) {
       state.bold = true;
     else if (v == 22)
       state.bold = false;
+    else if (v == 7)
+      state.reverse = true;
+    else if (v == 27)
+      state.reverse = false;
     else if (v >= 30 && v <= 37)
       state.foreground = "i" + std::to_string(v - 30);
     else if (v >= 90 && v <= 97)
@@ -384,6 +395,249 @@ TEST_F(TerminalTmuxTest, KeysTypedWhileTheRequestToEnlargeShowsActOnceTheScreenI
     EXPECT_TRUE(WaitFor(c.codes));
     SendKeys("q");
     ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+  }
+}
+
+// The RGB value of a colour as tmux reports it; false for the default colour
+// and for the first 16, which each terminal sets its own way.
+bool ReportedRgb(const std::string& colour, std::uint32_t& rgb) {
+  if (colour.rfind("rgb:", 0) == 0) {
+    rgb = static_cast<std::uint32_t>(std::stoul(colour.substr(4), nullptr, 16));
+    return true;
+  }
+  if (colour.rfind('i', 0) != 0) return false;
+  int number = std::stoi(colour.substr(1));
+  if (number < 16) return false;
+  rgb = CubeColourRgb(number);
+  return true;
+}
+
+// The colours of the snapshot's pixels under the cell at (column, row) of a
+// picture of area.columns by area.rows cells, a pixel's width around it too.
+std::vector<std::uint32_t> ColoursUnder(const testing::PixelPicture& shown, const PictureArea& area, int column,
+                                        int row) {
+  std::vector<std::uint32_t> colours;
+  int left = column * shown.width / area.columns - 1, right = (column + 1) * shown.width / area.columns + 1;
+  int top = row * shown.height / area.rows - 1, bottom = (row + 1) * shown.height / area.rows + 1;
+  for (int y = std::max(top, 0); y < std::min(bottom, shown.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, shown.width); ++x) colours.push_back(shown.At(x, y));
+  }
+  return colours;
+}
+
+// Whether colour lies within the components' range of colours, widened by
+// slack on each side.
+bool WithinRange(std::uint32_t colour, const std::vector<std::uint32_t>& colours, int slack) {
+  for (int shift : {16, 8, 0}) {
+    int value = static_cast<int>((colour >> shift) & 0xFF), least = 255, most = 0;
+    for (std::uint32_t c : colours) {
+      least = std::min(least, static_cast<int>((c >> shift) & 0xFF));
+      most = std::max(most, static_cast<int>((c >> shift) & 0xFF));
+    }
+    if (value < least - slack || value > most + slack) return false;
+  }
+  return true;
+}
+
+TEST_F(TerminalTmuxTest, PicturesKeepTheirColoursWithAndWithoutTrueColour) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* file;
+    const char* settings;
+    bool true_colour;
+  };
+  const Case kCases[] = {
+      {"SUNSET.GIF", "env -u COLORTERM", false},
+      {"CHECKER.GIF", "env -u COLORTERM", false},
+      {"SUNSET.GIF", "COLORTERM=truecolor", true},
+      {"CHECKER.GIF", "COLORTERM=truecolor", true},
+  };
+  // tmux's pane tells no cell size: the picture is drawn for cells of 8 by
+  // 16 pixels, 67 columns of the 80 and all 25 rows.
+  const PictureArea area = FitPicture(80, 25, 8, 16);
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.file << " " << c.settings);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / c.file, directory_ / c.file,
+                               std::filesystem::copy_options::overwrite_existing);
+    testing::PixelPicture shown;
+    ASSERT_TRUE(testing::ShownPicture(directory_, c.file, shown));
+    Start(std::string(c.settings) + " RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= " + RASTRON_BINARY + " " + c.file,
+          "tmux-256color");
+    ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+    SendKeys("Space");
+    // The picture once its frames have stopped changing.
+    std::string screen = ColouredScreen(), last;
+    for (int i = 0; i < 60 && (screen != last || screen.find("Image Size") != std::string::npos); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      last = screen;
+      screen = ColouredScreen();
+    }
+    std::set<std::string> picture_colours;
+    int wrong = 0;
+    for (int row = 0; row < area.rows; ++row) {
+      std::vector<PaneCell> cells = Cells(row);
+      ASSERT_GE(cells.size(), static_cast<std::size_t>(area.column + area.columns)) << row;
+      for (int column = 0; column < area.columns; ++column) {
+        const PaneCell& cell = cells[static_cast<std::size_t>(area.column + column)];
+        std::vector<std::uint32_t> under = ColoursUnder(shown, area, column, row);
+        // A blank shows its background alone, a full block its foreground;
+        // reversed, the two change places.
+        const std::string& paper = cell.reverse ? cell.foreground : cell.background;
+        const std::string& ink = cell.reverse ? cell.background : cell.foreground;
+        std::vector<const std::string*> used;
+        if (cell.text != "\u2588") used.push_back(&paper);
+        if (cell.text != " ") used.push_back(&ink);
+        for (const std::string* colour : used) {
+          picture_colours.insert(*colour);
+          std::uint32_t rgb = 0;
+          bool good =
+              ReportedRgb(*colour, rgb) && (c.true_colour ? colour->rfind("rgb:", 0) == 0 : colour->rfind("i", 0) == 0);
+          if (good && c.true_colour) {
+            // Between the colours under the cell (libchafa mixes them).
+            good = WithinRange(rgb, under, 3);
+          } else if (good) {
+            // The nearest of the 256 to one of the colours under the cell.
+            good = std::any_of(under.begin(), under.end(),
+                               [&](std::uint32_t p) { return CubeColourRgb(NearestCubeColour(p)) == rgb; });
+          }
+          if (!good && ++wrong <= 5) ADD_FAILURE() << "cell " << column << "," << row << ": " << *colour;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (std::string(c.file) == "CHECKER.GIF" && !c.true_colour) {
+      std::set<std::string> expected;
+      for (std::uint32_t p : shown.pixels) expected.insert("i" + std::to_string(NearestCubeColour(p)));
+      EXPECT_EQ(expected.size(), 2u);
+      EXPECT_EQ(picture_colours, expected);
+    }
+    SendKeys("Escape");
+    Tmux("kill-server");
+  }
+}
+
+// The bytes of base64 text.
+std::string FromBase64(std::string_view text) {
+  std::string bytes;
+  unsigned int bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int value = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
+    if (value < 0) continue;
+    bits = (bits << 6) | static_cast<unsigned int>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// The picture that the last kitty transmission in bytes carries, after its
+// keys: its chunks' payloads joined, base64 decoded and uncompressed.
+bool LastKittyPicture(std::string_view bytes, std::string& keys, std::string& pixels) {
+  std::size_t start = bytes.rfind("\x1b_Ga=T");
+  if (start == std::string_view::npos) return false;
+  std::string payload;
+  for (std::size_t at = start; at != std::string_view::npos; at = bytes.find("\x1b_G", at + 1)) {
+    std::size_t semicolon = bytes.find(';', at);
+    std::size_t end = bytes.find("\x1b\\", at);
+    if (semicolon == std::string_view::npos || end == std::string_view::npos) return false;
+    if (at == start) keys = std::string(bytes.substr(at + 3, semicolon - at - 3));
+    payload += bytes.substr(semicolon + 1, end - semicolon - 1);
+    if (bytes.substr(at, semicolon - at).find("m=0") != std::string_view::npos) break;
+  }
+  std::string packed = FromBase64(payload);
+  pixels.assign(320 * 200 * 3, '\0');
+  uLongf length = pixels.size();
+  return uncompress(reinterpret_cast<Bytef*>(pixels.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                    packed.size()) == Z_OK &&
+         length == pixels.size();
+}
+
+// A pane of a tmux server inside another server's pane, whose client runs
+// in a terminal of type client_term; script records what the inner server
+// sends its client's terminal.
+TEST_F(TerminalTmuxTest, KittyGraphicsPassThroughTmuxToATerminalThatSpeaksThem) {
+  REQUIRE_TMUX();
+  if (ShellOutput("infocmp xterm-kitty >/dev/null 2>&1 && echo yes").empty()) GTEST_SKIP() << "no xterm-kitty entry";
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  testing::PixelPicture shown;
+  ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", shown));
+  struct Case {
+    const char* name;
+    const char* client_term;
+    const char* passthrough;
+    bool kitty;
+  };
+  const Case kCases[] = {
+      {"kitty's terminal, passthrough on", "xterm-kitty", "on", true},
+      {"kitty's terminal, passthrough off", "xterm-kitty", "off", false},
+      {"another terminal, passthrough on", "xterm-256color", "on", false},
+  };
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    socket_ = first_socket + "-" + std::to_string(&c - kCases);
+    const std::string outer = socket_ + "-outer";
+    std::filesystem::path record = directory_ / "record";
+    std::filesystem::remove(record);
+    // The program starts once the client is there, and asks the server.
+    std::ofstream(directory_ / "run.sh")
+        << "cd '" << directory_.string() << "'\n"
+        << "while [ -z \"$(tmux display -p '#{client_termname}')\" ]; do sleep 0.1; done\n"
+        << "TERM=tmux-256color LANG=C.UTF-8 RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= " << RASTRON_BINARY
+        << " SUNSET.GIF\nsleep 60\n";
+    Tmux("new-session -d -x 80 -y 25 -s t 'sh " + (directory_ / "run.sh").string() + "'");
+    Tmux(std::string("set -g allow-passthrough ") + c.passthrough);
+    ShellOutput("LANG=C.UTF-8 tmux -u -L " + outer +
+                " -f /dev/null new-session -d -x 80 -y 25 -s o \"TERM=" + c.client_term + " script -qfc 'tmux -u -L " +
+                socket_ + " attach -t t' " + record.string() + "\" 2>/dev/null");
+    ASSERT_TRUE(WaitFor("Press any key to view GIF"));
+    SendKeys("Space");
+    std::string keys, pixels;
+    bool got = false;
+    for (int i = 0; i < 40 && !got; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      got = LastKittyPicture(testing::Slurp(record), keys, pixels);
+    }
+    if (!c.kitty) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(testing::Slurp(record).find("\x1b_G"), std::string::npos);
+      // The picture in colour symbols instead, in the pane.
+      EXPECT_EQ(Screen().find("Image Size"), std::string::npos);
+    } else {
+      ASSERT_TRUE(got) << "no kitty picture reached the client's terminal";
+      // The window is 80 by 24 under tmux's status line: the 4:3 area of cells
+      // of 8 by 16 is 64 columns from column 8, and all 24 rows.
+      EXPECT_EQ(keys.rfind("a=T,f=24,o=z,s=320,v=200,c=64,r=24,", 0), 0u) << keys;
+      std::string record_bytes = testing::Slurp(record);
+      EXPECT_NE(record_bytes.find("\x1b"
+                                  "7\x1b[1;9H"),
+                std::string::npos)
+          << "the cursor is not put on the area";
+      int wrong = 0;
+      for (int i = 0; i < 320 * 200; ++i) {
+        auto component = [&](int k) {
+          return static_cast<std::uint32_t>(static_cast<unsigned char>(pixels[static_cast<std::size_t>(i * 3 + k)]));
+        };
+        std::uint32_t rgb = (component(0) << 16) | (component(1) << 8) | component(2);
+        if (rgb != shown.pixels[static_cast<std::size_t>(i)]) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "pixels that differ from the picture";
+    }
+    SendKeys("Escape");
+    ShellOutput("tmux -L " + outer + " kill-server 2>/dev/null");
     Tmux("kill-server");
   }
 }
@@ -990,6 +1244,132 @@ TEST_F(TerminalTmuxTest, SignalsEndRastronWithTheTerminalRestored) {
     int exit_row = static_cast<int>(std::count(before_exit.begin(), before_exit.end(), '\n'));
     for (const PaneCell& cell : Cells(exit_row)) EXPECT_EQ(cell.foreground + cell.background, "") << cell.text;
     Tmux("kill-server");
+  }
+}
+
+// A tone in the sample stream that SDL's disk driver writes, 48000 float
+// samples a second: how long it sounded and at what pitch.
+struct RecordedTone {
+  double ms = 0;
+  double hertz = 0;
+  bool ended = false;  // silence follows it in the stream so far
+};
+
+std::vector<RecordedTone> RecordedTones(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  std::vector<RecordedTone> tones;
+  for (std::size_t i = 0; i < samples.size();) {
+    if (samples[i] == 0.0f) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i, rises = 0;
+    for (; end < samples.size() && samples[end] != 0.0f; ++end)
+      rises += end > i && samples[end - 1] < 0 && samples[end] > 0;
+    const double ms = static_cast<double>(end - i) / 48.0;
+    tones.push_back({ms, static_cast<double>(rises) * 1000.0 / ms, end < samples.size()});
+    i = end;
+  }
+  return tones;
+}
+
+TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBeforeThem) {
+  REQUIRE_TMUX();
+  // In so large a terminal a picture takes longer to draw than its tone
+  // lasts. Without the zoom blocks nothing draws the picture before its
+  // tone; the zoom keys typed at once leave the sixteen-times view undrawn
+  // when the next one is refused.
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  const std::filesystem::path sound = directory_ / "sound.raw";
+  auto exact = [](const std::vector<RecordedTone>& tones) {
+    // The picture is ready; zooming in beyond sixteen times is refused.
+    return tones.size() == 2 && std::abs(tones[0].ms - 60) <= 5 && std::abs(tones[0].hertz - 440) <= 15 &&
+           std::abs(tones[1].ms - 100) <= 5 && std::abs(tones[1].hertz - 420) <= 15;
+  };
+  // A machine busy with other work can hold up the program's wakening now
+  // and then: of three runs, one must be exact. A tone that lasts as long as
+  // the drawing is long in every run.
+  const std::string first_socket = socket_;
+  std::string heard;
+  bool sounded_exactly = false;
+  for (int run = 0; run < 3 && !sounded_exactly; ++run) {
+    socket_ = first_socket + "-" + std::to_string(run);
+    std::filesystem::remove(sound);
+    Start(
+        "RASTRON_FRONTEND=terminal RASTRON_GRAPHICS=symbols RASTRON_FREE_MEMORY=100000 SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE='" +
+            sound.string() + "' " + RASTRON_BINARY,
+        "tmux-256color", 400, 120);
+    ASSERT_TRUE(WaitFor("SUNSET.GIF"));
+    ASSERT_TRUE(ViewFirstPicture());
+    SendKeys("z + + + +");
+    // The program ends once both tones are in the stream: closing the sound
+    // device at once would cut the stream short.
+    std::vector<RecordedTone> tones;
+    for (int i = 0; i < 100 && !(tones.size() >= 2 && tones.back().ended); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      tones = RecordedTones(sound);
+    }
+    SendKeys("Escape Escape Escape");
+    ASSERT_TRUE(WaitFor("EXIT=0"));
+    Tmux("kill-server");
+    tones = RecordedTones(sound);
+    heard += "run " + std::to_string(run + 1) + ":";
+    for (const RecordedTone& t : tones)
+      heard += " " + std::to_string(t.hertz) + " Hz for " + std::to_string(t.ms) + " ms;";
+    heard += "\n";
+    sounded_exactly = exact(tones);
+  }
+  EXPECT_TRUE(sounded_exactly) << heard;
+}
+
+// A signal while the plot file is written: the terminal is put back, the
+// program ends as the signal ends it, and the unfinished file is removed, the
+// earlier plot file whole.
+TEST_F(TerminalTmuxTest, ASignalDuringAPlotLeavesNoUnfinishedFile) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* signal;
+    int number;
+  };
+  const Case kCases[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  std::filesystem::copy_file(std::filesystem::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF",
+                             directory_ / "SUNSET.GIF");
+  const std::string earlier = "the earlier plot\r\n";
+  const std::string first_socket = socket_;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      std::ofstream(directory_ / "SUNSET.RX1", std::ios::binary) << earlier;
+      socket_ = first_socket + "-" + c.signal + std::to_string(attempt);
+      StartRastron("tmux-256color");
+      ASSERT_TRUE(WaitFor("Current Directory is"));
+      ASSERT_TRUE(ViewFirstPicture()) << "the picture never came";
+      SendKeys("d");
+      ASSERT_TRUE(WaitFor("Number of pens that your plotter can hold...6"));
+      SendKeys("Enter Enter");
+      ASSERT_TRUE(WaitFor("Press any key to begin plot"));
+      testing::TemporaryFileWatch watch(directory_);
+      const pid_t program = std::stoi(ProgramPid());
+      watch.Follow(program);
+      SendKeys("Space");
+      caught = watch.SignalWhileWriting(program, 1, c.number);
+      ASSERT_TRUE(WaitFor(caught ? "EXIT=" + std::to_string(128 + c.number) : "Pen Order >>>"));
+      EXPECT_EQ(testing::UnfinishedFiles(directory_), std::vector<std::string>{});
+      const std::string plot = testing::Slurp(directory_ / "SUNSET.RX1");
+      EXPECT_TRUE(plot == earlier || plot.ends_with("SP0;\r\n")) << "the plot file is not whole";
+      if (caught) {
+        EXPECT_EQ(plot, earlier);
+        EXPECT_NE(Screen().find("ixon isig icanon echo"), std::string::npos) << Screen();
+      }
+      Tmux("kill-server");
+    }
+    EXPECT_TRUE(caught) << "the signal never reached the program while the plot file was unfinished";
   }
 }
 

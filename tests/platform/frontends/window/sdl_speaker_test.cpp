@@ -25,35 +25,50 @@ std::vector<float> RecordedSamples(const std::filesystem::path& file) {
 }
 
 TEST(SdlSpeakerTest, ATonesLengthAndPitchAreThoseAskedFor) {
-  auto file = std::filesystem::temp_directory_path() / ("rastron-speaker-" + std::to_string(getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  ASSERT_TRUE(OpenSpeaker()) << SDL_GetError();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  auto on = std::chrono::steady_clock::now();
-  SetSpeaker(440);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  SetSpeaker(0);
-  auto off = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  CloseSpeaker();
-  unsetenv("SDL_AUDIODRIVER");
+  struct Case {
+    const char* name;
+    int before_ms;  // from the opening of the device to the tone
+    int after_ms;   // from the tone's end to the closing
+  };
+  const Case kCases[] = {
+      {"between silences", 50, 150},
+      // The first buffer may be written before the tone or after it.
+      {"at once after the opening", 0, 150},
+      // What was switched is played before the device closes.
+      {"just before the closing", 50, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto file = std::filesystem::temp_directory_path() / ("rastron-speaker-" + std::to_string(getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ASSERT_TRUE(OpenSpeaker()) << SDL_GetError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.before_ms));
+    auto on = std::chrono::steady_clock::now();
+    SetSpeaker(440);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SetSpeaker(0);
+    auto off = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    CloseSpeaker();
+    unsetenv("SDL_AUDIODRIVER");
 
-  std::vector<float> samples = RecordedSamples(file);
-  std::filesystem::remove(file);
-  std::size_t first = 0;
-  while (first < samples.size() && samples[first] == 0.0f) ++first;
-  std::size_t last = samples.size();
-  while (last > first && samples[last - 1] == 0.0f) --last;
-  ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
+    std::vector<float> samples = RecordedSamples(file);
+    std::filesystem::remove(file);
+    std::size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f) ++first;
+    std::size_t last = samples.size();
+    while (last > first && samples[last - 1] == 0.0f) --last;
+    ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
 
-  // The stream is at 48000 samples a second.
-  double sounded_ms = static_cast<double>(last - first) / 48.0;
-  double asked_ms = std::chrono::duration<double, std::milli>(off - on).count();
-  EXPECT_NEAR(sounded_ms, asked_ms, 2.0);
-  int rises = 0;
-  for (std::size_t i = first + 1; i < last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
-  EXPECT_NEAR(rises / (sounded_ms / 1000.0), 440.0, 10.0);
+    // The stream is at 48000 samples a second.
+    double sounded_ms = static_cast<double>(last - first) / 48.0;
+    double asked_ms = std::chrono::duration<double, std::milli>(off - on).count();
+    EXPECT_NEAR(sounded_ms, asked_ms, 2.0);
+    int rises = 0;
+    for (std::size_t i = first + 1; i < last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
+    EXPECT_NEAR(rises / (sounded_ms / 1000.0), 440.0, 10.0);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "support/binary_run.h"
 #include "support/shell.h"
+#include "support/signal_while_writing.h"
 
 extern char** environ;
 
@@ -510,6 +512,127 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
   EXPECT_TRUE(sounded) << "no tone in the window's sound";
   std::ifstream errors(directory_ / "errors");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+// Starts a shell command without waiting for it, with the ordinary
+// scheduling whatever the test's; its pid, or -1.
+pid_t Spawn(const std::string& command) {
+  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
+                            nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+  posix_spawnattr_setschedpolicy(&attributes, SCHED_OTHER);
+  const sched_param ordinary{0};
+  posix_spawnattr_setschedparam(&attributes, &ordinary);
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "sh", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed == 0 ? pid : -1;
+}
+
+// Starts the program in a window in directory, its window shots in shots;
+// the pid, or -1.
+pid_t StartWindow(const fs::path& directory, const fs::path& shots) {
+  return Spawn("cd '" + directory.string() + "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT='" + shots.string() +
+               "' SDL_AUDIODRIVER=dummy exec " + RASTRON_BINARY + " 2>/dev/null");
+}
+
+// Types one key into the window with xdotool.
+void TypeIntoWindow(const char* key) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + WindowId() + " key " + key).c_str()), 0);
+}
+
+// Interrupt and termination end the program as they end any program, also
+// while it writes a plot file, which they leave as it was.
+TEST_F(WindowTest, ASignalEndsTheProgramAsItEndsAnyAndLeavesNoUnfinishedFile) {
+  const fs::path pictures = directory_ / "pictures";
+  fs::create_directories(pictures);
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", pictures / "SUNSET.GIF");
+  const std::string earlier = "the earlier plot\r\n";
+  struct Case {
+    const char* name;
+    int signal_number;
+    bool while_plotting;
+  };
+  const Case kCases[] = {
+      {"interrupt at the list", SIGINT, false},   {"termination at the list", SIGTERM, false},
+      {"interrupt while plotting", SIGINT, true}, {"termination while plotting", SIGTERM, true},
+      {"hang-up while plotting", SIGHUP, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      std::ofstream(pictures / "SUNSET.RX1", std::ios::binary) << earlier;
+      const fs::path shots = directory_ / ("shots-" + std::to_string(attempt) + "-" + std::to_string(&c - kCases));
+      fs::create_directories(shots);
+      testing::TemporaryFileWatch watch(pictures);
+      const pid_t pid = StartWindow(pictures, shots);
+      ASSERT_GT(pid, 0);
+      watch.Follow(pid);
+      int status = 0;
+      bool ended = false;
+      Picture shot;
+      ASSERT_TRUE(AwaitShot(shots / "0001.png", pid, status, ended, shot)) << "the window never waited for a key";
+      if (!c.while_plotting) {
+        kill(pid, c.signal_number);
+        caught = true;
+      } else {
+        // The picture, the dialog's two answers, and the key that begins the plot.
+        const std::array<const char*, 5> keys{"Return", "space", "d", "Return", "Return"};
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+          TypeIntoWindow(keys[i]);
+          std::array<char, 16> name{};
+          std::snprintf(name.data(), name.size(), "%04zu.png", i + 2);
+          ASSERT_TRUE(AwaitShot(shots / name.data(), pid, status, ended, shot)) << "no key wait after " << keys[i];
+        }
+        // Typed while the watch already waits: the plot may be done before
+        // xdotool has ended.
+        const pid_t typist = Spawn("xdotool windowfocus --sync " + WindowId() + " key space");
+        caught = watch.SignalWhileWriting(pid, 1, c.signal_number);
+        waitpid(typist, nullptr, 0);
+        if (!caught) kill(pid, SIGKILL);
+      }
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      if (caught) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal_number);
+        EXPECT_EQ(testing::Slurp(pictures / "SUNSET.RX1"), earlier);
+      }
+      EXPECT_EQ(testing::UnfinishedFiles(pictures), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(caught) << "the signal never reached the program while the plot file was unfinished";
+  }
+}
+
+TEST(WindowDriverTest, ADriverThatCannotTakeKeysOrIsUnknownIsRefusedNamingTheSetting) {
+  struct Case {
+    std::string driver;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"dummy", "rastron: SDL_VIDEODRIVER=dummy shows no window and takes no keys: the window needs x11 or wayland\n"},
+      {"offscreen",
+       "rastron: SDL_VIDEODRIVER=offscreen shows no window and takes no keys: the window needs x11 or wayland\n"},
+      {"bogus", "rastron: cannot open a window with SDL_VIDEODRIVER=bogus: "},
+      {"\x1b]0;title\x07", "rastron: cannot open a window with SDL_VIDEODRIVER=?]0;title?: "},
+  };
+  const fs::path err = fs::temp_directory_path() / ("rastron_driver_" + std::to_string(getpid()));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    const std::string command = "DISPLAY=:1 RASTRON_FRONTEND=window SDL_VIDEODRIVER='" + c.driver + "' " +
+                                RASTRON_BINARY + " < /dev/null > /dev/null 2> '" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(said.starts_with(c.message)) << said;
+    EXPECT_EQ(said.find("X11"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  }
+  fs::remove(err);
 }
 
 // ---------------------------------------------------------------- the renderer
