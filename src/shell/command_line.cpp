@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
+#include "platform/serial.h"
 #include "plot/plot.h"
 #include "shell/main_loop.h"
 
@@ -238,8 +239,54 @@ OptionResult AskSpeed(Invocation& run, std::string_view value, std::string& why)
   return OptionResult::Refused;
 }
 
+// Notes an option that has a meaning only with --send.
+void NoteSendOption(Invocation& run, std::string_view name) {
+  NotePlotOption(run, name);
+  if (run.send_options.empty()) run.send_options = name;
+}
+
+OptionResult AskSend(Invocation& run, std::string_view device, std::string& why) {
+  NotePlotOption(run, "--send");
+  if (device.empty()) {
+    why = "--send needs the name of the plotter's device";
+    return OptionResult::Refused;
+  }
+  run.plot_request.send.device = device;
+  return OptionResult::Go;
+}
+
+OptionResult AskBaud(Invocation& run, std::string_view value, std::string& why) {
+  NoteSendOption(run, "--baud");
+  for (int baud : pc::kBaudRates) {
+    if (value == std::to_string(baud)) {
+      run.plot_request.send.baud = baud;
+      return OptionResult::Go;
+    }
+  }
+  why = "--baud takes a speed of the line, as 9600 or 19200, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskFlow(Invocation& run, std::string_view value, std::string& why) {
+  NoteSendOption(run, "--flow");
+  for (std::size_t i = 0; i < pc::kFlowControlNames.size(); ++i) {
+    if (value != pc::kFlowControlNames[i]) continue;
+    run.plot_request.send.flow = static_cast<pc::FlowControl>(i);
+    return OptionResult::Go;
+  }
+  why = "--flow takes " + pc::ChoicesText(pc::kFlowControlNames) + ", not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
+OptionResult AskResume(Invocation& run, std::string_view value, std::string& why) {
+  NoteSendOption(run, "--resume");
+  if (ReadNumber(value, 1, kPenTotal, run.plot_request.send.resume)) return OptionResult::Go;
+  why = "--resume takes the number of the load to begin with, 1 to 7, not '" + std::string(value) + "'";
+  return OptionResult::Refused;
+}
+
 // The options, in the order --help lists them.
-constexpr std::array<Option, 18> kOptions{{
+constexpr std::array<Option, 22> kOptions{{
     {"--fit", "", "reduce pictures larger than 320x200 to fit the 256-colour screen", AskFit},
     {"--animate", "", "play pictures that have more than one frame", AskAnimate},
     {"--frame", "N", "show frame N (0 is the first) as the picture, also for --plot", AskFrame},
@@ -257,6 +304,10 @@ constexpr std::array<Option, 18> kOptions{{
     {"--output", "DIR", "with --plot: write the plot files, preview and SVG into DIR", AskOutput, "-o"},
     {"--report", "[=json]", "with --plot: print strokes, travel and time per file and pen", AskReport},
     {"--speed", "MM/S", "with --report: the pen speed the times are estimated at (380)", AskSpeed},
+    {"--send", "DEVICE", "with --plot: send the plot files to the plotter on DEVICE, load by load", AskSend},
+    {"--baud", "N", "with --send: the speed of the line (9600)", AskBaud},
+    {"--flow", "FLOW", "with --send: xonxoff, rtscts, query (ESC . B) or none (xonxoff)", AskFlow},
+    {"--resume", "LOAD", "with --send: begin with load LOAD, after the first file's set-up", AskResume},
     {"--help", "", "show this help and end", ShowHelp, "-h"},
     {"--version", "", "show the version and end", AskVersion},
 }};
@@ -446,6 +497,8 @@ std::optional<int> PreparePlot(const Invocation& run) {
     return std::nullopt;
   }
   if (!run.path.empty()) return Refuse("--plot takes its picture alone, not also '" + run.path + "'");
+  if (!run.send_options.empty() && run.plot_request.send.device.empty())
+    return Refuse(run.send_options + " goes with --send DEVICE (see rastron --help)");
   const std::string& picture = run.plot_request.picture;
   std::error_code error;
   fs::file_status status = fs::status(picture, error);

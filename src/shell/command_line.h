@@ -44,6 +44,8 @@ struct Invocation {
   PlotRequest plot_request;
   // The options given that belong to --plot, for the error when it is missing.
   std::string plot_options;
+  // The options given that belong to --send, for the error when it is missing.
+  std::string send_options;
   // --version: the version is shown, where no other argument is given.
   bool version = false;
 };

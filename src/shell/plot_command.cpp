@@ -270,6 +270,21 @@ bool WritePenOrder() {
   return false;
 }
 
+// Sends the plot files to the plotter asked for; the exit status.
+int SendToPlotter() {
+  if (ThePlotRequest.send.device.empty()) return 0;
+  std::vector<LoadToSend> loads;
+  std::string leaf = FirstPlotLeaf;
+  for (int index = 0; index < PlotFileCount(); ++index) {
+    if (index > 0) MakeNextPlotFileName(leaf, index);
+    loads.push_back({leaf, ShownName(Output::PlotFile, leaf), PensOfLoad(index)});
+  }
+  std::string message;
+  const int status = SendPlot(ThePlotRequest.send, loads, message);
+  if (status != 0) std::fprintf(stderr, "rastron: %s\n", pc::WithoutControls(message).c_str());
+  return status;
+}
+
 // Says which files of an earlier plot with more loads the plot removed.
 void TellRemovedPlotFiles() {
   std::string names, name;
@@ -311,7 +326,8 @@ int RunPlotCommand(const PlotRequest& request) {
     return status;
   }
   TellRemovedPlotFiles();
-  return WritePenOrder() ? 0 : 1;
+  if (!WritePenOrder()) return 1;
+  return SendToPlotter();
 }
 
 void NoteWriteError() {

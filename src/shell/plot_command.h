@@ -10,6 +10,7 @@
 
 #include "plot/plot.h"
 #include "plot/plot_figures.h"
+#include "shell/plot_send.h"
 
 namespace rastron {
 
@@ -45,6 +46,8 @@ struct PlotRequest {
   Report report = Report::None;
   // The pen speed the report's times are estimated at.
   double speed = kDefaultPenSpeedMmPerS;
+  // The plotter the plot files are sent to once written, if any.
+  SendRequest send;
 };
 
 // Exit statuses of a plot that cannot be made (2 is a wrong command line).

@@ -85,6 +85,25 @@ std::string JsonFigures(const PenFigures& f, double speed) {
 
 }  // namespace
 
+std::string PensOfLoad(int index) {
+  std::string pens;
+  for (int slot = 1; slot <= PenCount; ++slot) {
+    for (int pen = 0; pen < kPenTotal; ++pen) {
+      const PenPlace& place = PenPlaces[static_cast<std::size_t>(pen)];
+      if (place.file != index || place.slot != slot) continue;
+      pens += (pens.empty() ? "pen " : ", pen ") + std::to_string(slot) + " " +
+              std::string(PenColorNames[static_cast<std::size_t>(pen)]);
+    }
+  }
+  return pens.empty() ? "no pens" : pens;
+}
+
+int PlotFileCount() {
+  int count = 1;
+  for (const PenPlace& place : PenPlaces) count = std::max(count, place.file + 1);
+  return count;
+}
+
 std::string PlotReportText(const PlotReportFacts& facts) {
   const std::vector<FileLines> files = GatherFiles(facts);
   int width = 4;
@@ -108,13 +127,8 @@ std::string PlotReportText(const PlotReportFacts& facts) {
   }
   text += Columns("all", "", "", "", all, facts.speed_mm_s, width);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    text += "Load " + std::to_string(i + 1) + ", " + pc::WithoutControls(files[i].name) + ":";
-    for (const PenLine& line : files[i].pens) {
-      text += std::string(&line == &files[i].pens.front() ? " pen " : ", pen ") + std::to_string(line.slot) + " " +
-              std::string(PenColorNames[static_cast<std::size_t>(line.pen)]);
-    }
-    if (files[i].pens.empty()) text += " no pens";
-    text += "\n";
+    text += "Load " + std::to_string(i + 1) + ", " + pc::WithoutControls(files[i].name) + ": " +
+            PensOfLoad(static_cast<int>(i)) + "\n";
   }
   return text;
 }

@@ -19,6 +19,12 @@ struct PlotReportFacts {
   std::string pen_order;
 };
 
+// The pens the load of plot file index (0 for the first) takes, by slot:
+// "pen 1 Black, pen 2 Red", or "no pens".
+std::string PensOfLoad(int index);
+// How many plot files the last plot wrote.
+int PlotFileCount();
+
 // The report of the last plot, lines ended by a line feed.
 std::string PlotReportText(const PlotReportFacts& facts);
 std::string PlotReportJson(const PlotReportFacts& facts);

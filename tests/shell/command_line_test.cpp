@@ -148,6 +148,15 @@ TEST_F(CommandLineTest, BadArgumentsAndSettingsEndWithOneLineAndStatusTwoBeforeA
       {{}, "RASTRON_PLOT_ORDER=zigzag", "RASTRON_PLOT_ORDER=zigzag is not valid: it takes rows, serpentine or nearest"},
       {{"--plot", "A.GIF", "--order", "Rows"}, "", "--order takes rows, serpentine or nearest, not 'Rows'"},
       {{"--order", "nearest"}, "", "--order goes with --plot FILE"},
+      {{"--plot", "A.GIF", "--report=xml"}, "", "--report takes =json or nothing, not 'xml'"},
+      {{"--plot", "A.GIF", "--speed", "0"}, "", "--speed takes the pen speed in millimetres a second, 1 to 999"},
+      {{"--send", "/dev/null"}, "", "--send goes with --plot FILE"},
+      {{"--plot", "A.GIF", "--baud", "9600"}, "", "--baud goes with --send DEVICE"},
+      {{"--plot", "A.GIF", "--send", "/dev/null", "--baud", "9601"}, "", "--baud takes a speed of the line"},
+      {{"--plot", "A.GIF", "--send", "/dev/null", "--flow", "hardware"},
+       "",
+       "--flow takes xonxoff, rtscts, query or none, not 'hardware'"},
+      {{"--plot", "A.GIF", "--send", "/dev/null", "--resume", "0"}, "", "--resume takes the number of the load"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);

@@ -20,15 +20,31 @@ constexpr std::size_t kMostBandPixels = std::size_t{2048} * 1536;
 Image Sent;
 GraphicsKind SentKind = GraphicsKind::Kitty;
 PictureArea SentArea;
-// The text of each symbol row last sent.
-std::array<std::string, kMostRows> SentRows;
+// The pixels of a row of cells that libchafa matches a symbol against.
+constexpr int kSymbolPixels = 8;
 // Each row of cells: whether its picture changed since the frame last sent.
 std::array<bool, kMostRows> RowChanged{};
-// A band of sixel rows scaled to the area's pixels, as red, green, blue
-// and an opaque alpha.
+// A band of rows of cells scaled to the pixels of its cells, as red, green,
+// blue and an opaque alpha.
 std::array<std::uint8_t, kMostBandPixels * 4> BandPixels{};
-// The picture as RGB bytes for libchafa.
-std::array<std::uint8_t, static_cast<std::size_t>(kEgaWidth) * kEgaMaxHeight * 3> RgbPixels{};
+
+// libchafa canvases kept for the frames, one for each height of band,
+// while the way and the area stay the same.
+std::array<ChafaCanvas*, kMostRows + 1> BandCanvases{};
+
+void DropCanvases() {
+  for (ChafaCanvas*& canvas : BandCanvases) {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    canvas = nullptr;
+  }
+}
+
+ChafaCanvas* NewCanvas(GraphicsKind kind, const PictureArea& area) {
+  ChafaCanvasConfig* config = NewCanvasConfig(kind, area);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  return canvas;
+}
 
 void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& out) {
   std::array<char, CHAFA_TERM_SEQ_LENGTH_MAX + 1> seq{};
@@ -40,12 +56,13 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
 // The picture row that pixel row y of a picture scaled to height rows shows.
 int SourceRow(int y, int height, int source_height) { return y * source_height / height; }
 
-// Marks the rows of cells whose picture rows differ from the frame sent.
-void FindChangedRows(const Image& image, const PictureArea& area, bool all) {
-  const int pixel_rows = area.rows * area.cell_height;
+// Marks the rows of cells whose picture rows differ from the frame sent,
+// the picture scaled to cell_pixels rows of pixels a row of cells.
+void FindChangedRows(const Image& image, const PictureArea& area, int cell_pixels, bool all) {
+  const int pixel_rows = area.rows * cell_pixels;
   for (int r = 0; r < area.rows; ++r) {
     bool changed = all;
-    for (int y = r * area.cell_height; !changed && y < (r + 1) * area.cell_height; ++y) {
+    for (int y = r * cell_pixels; !changed && y < (r + 1) * cell_pixels; ++y) {
       int source = SourceRow(y, pixel_rows, image.height);
       auto at = static_cast<std::size_t>(source) * static_cast<std::size_t>(image.width);
       changed = std::memcmp(&image.pixels[at], &Sent.pixels[at], static_cast<std::size_t>(image.width) * 4) != 0;
@@ -54,43 +71,14 @@ void FindChangedRows(const Image& image, const PictureArea& area, bool all) {
   }
 }
 
-// The symbol rows of the whole picture, drawn by libchafa; those that read
-// otherwise than before are sent.
-void SendSymbolRows(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info, bool all,
-                    std::string& out) {
-  ChafaCanvasConfig* config = NewCanvasConfig(kind, area);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  PackRgb(image, RgbPixels);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
-  GString* printed = chafa_canvas_print(canvas, term_info);
-  std::string_view text(printed->str, printed->len);
-  for (int row = 0; row < area.rows && !text.empty(); ++row) {
-    std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    std::string& sent = SentRows[static_cast<std::size_t>(row)];
-    if (all || line != sent) {
-      AppendCursorTo(term_info, area.column, area.row + row, out);
-      out += line;
-      sent.assign(line);
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  out += "\x1b[0m";
-}
-
-// Rows first to last (excluded) of cells as one sixel picture, scaled here
-// from the picture to the area's pixels.
-void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* term_info, int first, int last,
-                   std::string& out) {
-  const int width = area.columns * area.cell_width;
-  const int pixel_rows = area.rows * area.cell_height;
-  const int band_height = (last - first) * area.cell_height;
+// Scales picture rows to the band of rows first to last (excluded) of
+// cells, width pixels across and cell_pixels rows of pixels a row of cells,
+// into BandPixels as red, green, blue and an opaque alpha.
+void ScaleBand(const Image& image, const PictureArea& area, int width, int cell_pixels, int first, int last) {
+  const int pixel_rows = area.rows * cell_pixels;
   std::uint8_t* to = BandPixels.data();
-  for (int y = 0; y < band_height; ++y) {
-    int source_y = SourceRow(first * area.cell_height + y, pixel_rows, image.height);
+  for (int y = first * cell_pixels; y < last * cell_pixels; ++y) {
+    int source_y = SourceRow(y, pixel_rows, image.height);
     for (int x = 0; x < width; ++x) {
       std::uint32_t pixel = image.At(x * image.width / width, source_y);
       *to++ = static_cast<std::uint8_t>(pixel >> 16);
@@ -99,23 +87,55 @@ void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* t
       *to++ = 0xFF;
     }
   }
+}
+
+// Rows first to last (excluded) of cells in colour symbols, each symbol
+// from the 8 by 8 pixels libchafa matches its symbols against.
+void SendSymbolBand(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info, int first,
+                    int last, std::string& out) {
+  const int width = area.columns * kSymbolPixels;
+  ScaleBand(image, area, width, kSymbolPixels, first, last);
+  PictureArea band = area;
+  band.rows = last - first;
+  ChafaCanvas*& canvas = BandCanvases[static_cast<std::size_t>(band.rows)];
+  if (canvas == nullptr) canvas = NewCanvas(kind, band);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), width,
+                               band.rows * kSymbolPixels, width * 4);
+  GString* printed = chafa_canvas_print(canvas, term_info);
+  std::string_view text(printed->str, printed->len);
+  for (int row = first; row < last && !text.empty(); ++row) {
+    std::size_t end = std::min(text.find('\n'), text.size());
+    AppendCursorTo(term_info, area.column, area.row + row, out);
+    out += text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  g_string_free(printed, TRUE);
+  out += "\x1b[0m";
+}
+
+// Rows first to last (excluded) of cells as one sixel picture, scaled here
+// from the picture to the area's pixels.
+void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* term_info, int first, int last,
+                   std::string& out) {
+  const int width = area.columns * area.cell_width;
+  const int band_height = (last - first) * area.cell_height;
+  ScaleBand(image, area, width, area.cell_height, first, last);
   PictureArea band = area;
   band.row = area.row + first;
   band.rows = last - first;
-  ChafaCanvasConfig* config = NewCanvasConfig(GraphicsKind::Sixel, band);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
+  ChafaCanvas*& canvas = BandCanvases[static_cast<std::size_t>(band.rows)];
+  if (canvas == nullptr) canvas = NewCanvas(GraphicsKind::Sixel, band);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), width, band_height,
                                width * 4);
   GString* printed = chafa_canvas_print(canvas, term_info);
   AppendCursorTo(term_info, band.column, band.row, out);
   out.append(printed->str, printed->len);
   g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
 }
 
 // Each run of changed rows as a band.
-void SendSixelBands(const Image& image, const PictureArea& area, ChafaTermInfo* term_info, std::string& out) {
+void SendBands(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
+               std::string& out) {
   for (int r = 0; r < area.rows;) {
     if (!RowChanged[static_cast<std::size_t>(r)]) {
       ++r;
@@ -123,7 +143,11 @@ void SendSixelBands(const Image& image, const PictureArea& area, ChafaTermInfo* 
     }
     int end = r;
     while (end < area.rows && RowChanged[static_cast<std::size_t>(end)]) ++end;
-    SendSixelBand(image, area, term_info, r, end, out);
+    if (kind == GraphicsKind::Sixel) {
+      SendSixelBand(image, area, term_info, r, end, out);
+    } else {
+      SendSymbolBand(image, kind, area, term_info, r, end, out);
+    }
     r = end;
   }
 }
@@ -141,12 +165,9 @@ void EncodeFrameChange(const Image& image, GraphicsKind kind, const PictureArea&
   }
   const bool all =
       fresh || kind != SentKind || !(area == SentArea) || image.width != Sent.width || image.height != Sent.height;
-  if (IsSymbols(kind)) {
-    SendSymbolRows(image, kind, area, term_info, all, out);
-  } else {
-    FindChangedRows(image, area, all);
-    SendSixelBands(image, area, term_info, out);
-  }
+  if (kind != SentKind || !(area == SentArea)) DropCanvases();
+  FindChangedRows(image, area, IsSymbols(kind) ? kSymbolPixels : area.cell_height, all);
+  SendBands(image, kind, area, term_info, out);
   Sent = image;
   SentKind = kind;
   SentArea = area;

@@ -15,11 +15,11 @@ namespace rastron::pc {
 constexpr bool SendsFrameChanges(GraphicsKind kind) { return kind == GraphicsKind::Sixel || IsSymbols(kind); }
 
 // Appends to out the bytes that turn the frame last sent into image, over
-// area in that way: the rows of cells that differ, each a whole row across
-// the area. Colour symbols are drawn by libchafa as a whole picture and only
-// their rows that read otherwise are sent; sixels are scaled here to the
-// area's pixels and sent in bands of whole rows of cells. With fresh, or
-// another way or area than before, every row is sent.
+// area in that way: the rows of cells whose pixels differ, in bands of whole
+// rows across the area. Each band is scaled here, to the area's pixels for
+// sixels, to the 8 by 8 pixels libchafa matches each colour symbol against,
+// and drawn by libchafa on its own. With fresh, or another way or area than
+// before, every row is sent.
 void EncodeFrameChange(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                        bool fresh, std::string& out);
 
