@@ -10,7 +10,7 @@ RUN_PACKAGES := cmake make g++ pkg-config libpng-dev zlib1g-dev libncurses-dev l
 # And those the tests, the benchmarks, the fuzz build and the package check need.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libstb-dev dpkg-dev clang-16 libclang-rt-16-dev \
 	tmux ncurses-term kitty-terminfo kitty xvfb xterm xfonts-base xdotool x11-apps hp2xx imagemagick python3-pil librsvg2-bin lintian clang-format-14 \
-	timg chafa
+	timg chafa feh
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -22,12 +22,13 @@ finish() {
 }
 trap finish EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-# Waits up to five seconds for the shell command to succeed.
+# Waits up to thirty seconds for the shell command to succeed: a loaded
+# machine (the whole suite running beside it) can be slow to start a window.
 wait_for() {
   tries=0
   until eval "$1" >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ $tries -lt 100 ] || return 1
+    [ $tries -lt 600 ] || return 1
     sleep 0.05
   done
 }

@@ -92,6 +92,15 @@ class ModuleFrontend final : public Frontend {
   }
   bool HasVga() const override { return module_.has_vga(self_); }
   void Pump(const Display& display, KeyboardBuffer& keys, int wait_ms) override {
+    // A module without a speaker of its own has the program's, made ready
+    // the first time the program waits for the user: once the screen is
+    // shown, while nothing else is done.
+    if (module_.speaker == nullptr && wait_ms == kWaitForKey && keys.Empty() && SpeakerUntried()) {
+      End(module_.pump(self_, &display, &keys, 0));
+      // Keys typed already are what the wait was for.
+      if (!keys.Empty()) return;
+      PrepareSpeakerOnDemand();
+    }
     End(module_.pump(self_, &display, &keys, wait_ms));
   }
   void AwaitKey(const Display& display, KeyboardBuffer& keys, int wait_ms) override {

@@ -1,5 +1,5 @@
 // The SDL module loaded on demand: the window front-end, and the speaker of
-// a front-end that draws without SDL, which loads it at the first tone.
+// a front-end that draws without SDL, which loads it beside its first screen.
 #pragma once
 
 #include <string>
@@ -15,8 +15,15 @@ const FrontendModule* LoadSdlModule(std::string& why);
 // Whether the speaker may sound: RASTRON_SOUND=off mutes it.
 bool SoundWanted();
 
-// The speaker through the module: the first tone loads it and opens the
-// sound device, quietly; where either is missing the speaker stays silent.
+// The speaker through the module. Loading it and opening the sound device
+// (quietly; where either is missing the speaker stays silent) is done on a
+// thread of its own, so that it stands in no picture's way:
+// PrepareSpeakerOnDemand starts it (unless RASTRON_SOUND=off), as does the
+// first tone if nothing did before. A tone switched on before the device is
+// open sounds from the moment it is and ends when the program ends it; the
+// closing waits for the thread. SpeakerUntried: nothing started it yet.
+void PrepareSpeakerOnDemand();
+bool SpeakerUntried();
 void SetSpeakerOnDemand(int hertz);
 void CloseSpeakerOnDemand();
 

@@ -1,6 +1,6 @@
 // What a run loads: a headless or a terminal run maps none of the libraries
-// of windows and sound; the terminal's first tone loads them quietly, and
-// RASTRON_SOUND=off keeps them out. Read from the running program's
+// of windows and sound; the terminal loads them quietly for its tones, beside
+// its first screen, and RASTRON_SOUND=off keeps them out. Read from the running program's
 // /proc/<pid>/maps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST_F(LoadedLibrariesTest, AHeadlessRunMapsNoWindowOrSoundLibrary) {
   EXPECT_EQ(mapped, "");
 }
 
-TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsFirstTone) {
+TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsTones) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* name;
@@ -147,7 +147,10 @@ TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsFirstTone) {
     ASSERT_TRUE(WaitFor("Current Directory is")) << Errors();
     std::string pid = PanePid();
     ASSERT_TRUE(MapsAnyLibrary(pid));
-    EXPECT_EQ(WindowAndSoundLibraries(pid), "") << "at the file list";
+    // The speaker's libraries load beside the first screen, where it sounds.
+    if (!c.loaded_for_the_tone) {
+      EXPECT_EQ(WindowAndSoundLibraries(pid), "") << "at the file list";
+    }
     ViewThePicture();
     std::string mapped = WindowAndSoundLibraries(pid);
     EXPECT_EQ(mapped.find("libSDL2") != std::string::npos, c.loaded_for_the_tone) << mapped;

@@ -1,6 +1,7 @@
 // The terminal front-end: the text screen through ncursesw, pictures through
 // kitty graphics, sixels, iTerm2 images or colour symbols, keys decoded into
-// the PC's codes, and the speaker through SDL audio, loaded at the first tone.
+// the PC's codes, and the speaker through SDL audio, loaded beside the
+// first screens.
 #define NCURSES_WIDECHAR 1
 #include <chafa.h>
 #include <langinfo.h>

@@ -16,9 +16,11 @@
 namespace rastron::pc {
 
 // Tab-separated: the client's terminal type and features, the pane's
-// passthrough option, and the pane's place.
+// passthrough option, the pane's place in its window, and the status lines
+// and whether they stand above the window.
 const char* const kTmuxFormat =
-    "#{client_termname}\t#{client_termfeatures}\t#{allow-passthrough}\t#{pane_left}\t#{pane_top}";
+    "#{client_termname}\t#{client_termfeatures}\t#{allow-passthrough}\t#{pane_left}\t#{pane_top}\t#{status}\t"
+    "#{status-position}";
 
 namespace {
 
@@ -71,7 +73,7 @@ bool HasFeature(std::string_view features, std::string_view feature) {
 TmuxFacts ParseTmuxAnswer(std::string_view line) {
   TmuxFacts facts;
   line = line.substr(0, std::min(line.find('\n'), line.size()));
-  if (std::count(line.begin(), line.end(), '\t') != 4) return facts;
+  if (std::count(line.begin(), line.end(), '\t') != 6) return facts;
   facts.answered = true;
   std::string_view terminal = NextField(line);
   terminal = terminal.substr(0, std::min(terminal.size(), facts.client_terminal.size() - 1));
@@ -81,6 +83,11 @@ TmuxFacts ParseTmuxAnswer(std::string_view line) {
   facts.passthrough = passthrough == "1" || passthrough == "on" || passthrough == "all";
   facts.pane_left = NumberOf(NextField(line));
   facts.pane_top = NumberOf(NextField(line));
+  // Status lines above the window push it down in the client's terminal:
+  // "on" is one line, a number that many.
+  std::string_view status = NextField(line);
+  int status_lines = status == "on" ? 1 : NumberOf(status);
+  if (NextField(line) == "top") facts.pane_top += status_lines;
   return facts;
 }
 

@@ -15,7 +15,8 @@ struct TmuxFacts {
   std::array<char, 64> client_terminal{};
   bool client_rgb = false;   // the client's terminal shows 24-bit colour
   bool passthrough = false;  // allow-passthrough is on for the pane
-  // Where the pane stands in the client's terminal, in cells.
+  // Where the pane stands in the client's terminal, in cells (below the
+  // status lines where they are at the top).
   int pane_left = 0;
   int pane_top = 0;
   std::string_view ClientTerminal() const { return client_terminal.data(); }

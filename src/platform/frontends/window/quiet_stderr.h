@@ -6,27 +6,49 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <mutex>
+
 namespace rastron::pc {
 
-// While it lives, descriptor 2 is /dev/null; the program's own messages,
-// written after it is gone, reach the real standard error again.
+// While one lives, descriptor 2 is /dev/null; the program's own messages,
+// written after the last is gone, reach the real standard error again. They
+// may overlap, on one thread or several (the window opening while the
+// speaker opens beside it): the first saves the real standard error and the
+// last puts it back.
 class QuietStandardError {
  public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+  QuietStandardError() {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (Depth()++ > 0) return;
+    Saved() = dup(STDERR_FILENO);
     int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && nothing >= 0) dup2(nothing, STDERR_FILENO);
+    if (Saved() >= 0 && nothing >= 0) dup2(nothing, STDERR_FILENO);
     if (nothing >= 0) close(nothing);
   }
   ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
+    std::lock_guard<std::mutex> lock(Lock());
+    if (--Depth() > 0 || Saved() < 0) return;
+    dup2(Saved(), STDERR_FILENO);
+    close(Saved());
+    Saved() = -1;
   }
   QuietStandardError(const QuietStandardError&) = delete;
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int saved_;
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  // How many are alive, and the real standard error while any is.
+  static int& Depth() {
+    static int depth = 0;
+    return depth;
+  }
+  static int& Saved() {
+    static int saved = -1;
+    return saved;
+  }
 };
 
 }  // namespace rastron::pc

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <thread>
 
 #include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/window/quiet_stderr.h"
@@ -32,6 +33,9 @@ struct SpeakerChange {
 
 // The audio device, 0 when there is none.
 SDL_AudioDeviceID Device = 0;
+// The thread that opens the device beside the window's first frames, until
+// the speaker is first used.
+std::jthread Opener;
 // Switches not yet reached by the sample stream, in order (shared with the
 // audio thread under the device lock).
 std::array<SpeakerChange, 64> Changes{};
@@ -110,9 +114,8 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
-}  // namespace
-
-bool OpenSpeaker() {
+// Opens the device on this thread.
+bool OpenDevice() {
   if (Device != 0) return true;
   if (!SoundWanted()) return false;
   QuietAlsa();
@@ -142,7 +145,25 @@ bool OpenSpeaker() {
   return true;
 }
 
+// Waits for the opening thread, if one runs.
+void FinishOpening() {
+  if (Opener.joinable()) Opener.join();
+}
+
+}  // namespace
+
+void StartOpeningSpeaker() {
+  if (Device != 0 || Opener.joinable() || !SoundWanted()) return;
+  Opener = std::jthread([] { OpenDevice(); });
+}
+
+bool OpenSpeaker() {
+  FinishOpening();
+  return OpenDevice();
+}
+
 void SetSpeaker(int hertz) {
+  FinishOpening();
   if (Device == 0) return;
   SDL_LockAudioDevice(Device);
   if (ChangeCount < Changes.size()) {
@@ -153,6 +174,7 @@ void SetSpeaker(int hertz) {
 }
 
 void CloseSpeaker() {
+  FinishOpening();
   if (Device == 0) return;
   // The switches made are played out first, and the buffer that holds the
   // last of them: a tone just before the end sounds whole.

@@ -140,13 +140,12 @@ bool WindowFrontend::Open(std::string& why) {
   // XDG_RUNTIME_DIR, Mesa's drivers) stays off the terminal; the reason for
   // a failure is told through why.
   QuietStandardError quiet;
-  bool software = SoftwareRendererWanted();
   if (!StartVideo(why)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int scale = InitialScale();
   window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                              kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, software);
+  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, SoftwareRendererFor(RendererFactsOf(window_)));
   if (renderer_ != nullptr) {
     texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
@@ -157,7 +156,7 @@ bool WindowFrontend::Open(std::string& why) {
     return false;
   }
   SDL_StartTextInput();
-  OpenSpeaker();
+  StartOpeningSpeaker();
   if (const char* directory = std::getenv("RASTRON_WINDOW_SHOT"); directory != nullptr && *directory != '\0') {
     shot_directory_ = directory;
   }

@@ -190,12 +190,16 @@ TEST(TerminalTmuxFactsTest, ReadsWhatTmuxSaysOfThePaneAndItsClient) {
     int left, top;
   };
   const Case kCases[] = {
-      {"kitty, passthrough on", "xterm-kitty\t256,bpaste,RGB,title\t1\t0\t0\n", true, "xterm-kitty", true, true, 0, 0},
-      {"a pane to the right, below", "xterm-256color\t256,title\t0\t41\t12\n", true, "xterm-256color", false, false, 41,
-       12},
-      {"passthrough of every pane", "foot\tRGB\tall\t0\t0", true, "foot", true, true, 0, 0},
-      {"RGB only as a whole feature", "x\tnoRGB,RGBx\ton\t0\t0", true, "x", false, true, 0, 0},
-      {"no client attached", "\t\t1\t0\t0\n", true, "", false, true, 0, 0},
+      {"kitty, passthrough on", "xterm-kitty\t256,bpaste,RGB,title\t1\t0\t0\ton\tbottom\n", true, "xterm-kitty", true,
+       true, 0, 0},
+      {"a pane to the right, below", "xterm-256color\t256,title\t0\t41\t12\toff\ttop\n", true, "xterm-256color", false,
+       false, 41, 12},
+      {"passthrough of every pane", "foot\tRGB\tall\t0\t0\ton\tbottom", true, "foot", true, true, 0, 0},
+      {"RGB only as a whole feature", "x\tnoRGB,RGBx\ton\t0\t0\ton\tbottom", true, "x", false, true, 0, 0},
+      {"one status line above", "x\t\t1\t0\t5\ton\ttop", true, "x", false, true, 0, 6},
+      {"two status lines above", "x\t\t1\t3\t0\t2\ttop", true, "x", false, true, 3, 2},
+      {"an answer of older tmux, without the status", "x\t\t1\t0\t0", false, "", false, false, 0, 0},
+      {"no client attached", "\t\t1\t0\t0\ton\tbottom\n", true, "", false, true, 0, 0},
       {"not tmux's answer", "no server running on /tmp/tmux-0/default\n", false, "", false, false, 0, 0},
       {"nothing", "", false, "", false, false, 0, 0},
   };

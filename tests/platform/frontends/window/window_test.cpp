@@ -655,6 +655,30 @@ TEST(WindowRendererTest, SoftwareRasterisersAreToldFromGraphicsCards) {
   for (const Case& c : kCases) EXPECT_EQ(SoftwareRasteriser(c.gl_renderer), c.software) << c.gl_renderer;
 }
 
+// The choice from what the environment and the display server tell, without
+// OpenGL: a graphics card draws wherever the server offers direct rendering,
+// and the user's settings come first.
+TEST(WindowRendererTest, SoftwareRendererWhereNoGraphicsCardDraws) {
+  struct Case {
+    const char* name;
+    RendererFacts facts;
+    bool software;
+  };
+  using enum DisplayServer;
+  const Case kCases[] = {
+      {"X server without direct rendering (Xvfb, VNC)", {false, false, "", X11, false}, true},
+      {"X server with DRI3", {false, false, "", X11, true}, false},
+      {"Wayland without a render node", {false, false, "", Wayland, false}, true},
+      {"Wayland with a render node", {false, false, "", Wayland, true}, false},
+      {"a renderer chosen by the user", {true, true, "llvmpipe", X11, false}, false},
+      {"software forced by LIBGL_ALWAYS_SOFTWARE", {false, true, "", X11, true}, true},
+      {"GALLIUM_DRIVER names llvmpipe", {false, false, "llvmpipe", X11, true}, true},
+      {"MESA_LOADER_DRIVER_OVERRIDE names a card's driver", {false, false, "iris", X11, false}, false},
+      {"another display server", {false, false, "", Other, false}, false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SoftwareRendererFor(c.facts), c.software) << c.name;
+}
+
 // The name of the renderer the program's window draws with.
 std::string RendererName;
 
