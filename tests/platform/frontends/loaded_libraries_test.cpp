@@ -20,6 +20,7 @@
 
 #include "support/key_wait.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -87,9 +88,7 @@ class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::
     SendKeys("Enter");
     ASSERT_TRUE(WaitFor("Press any key to view GIF"));
     SendKeys("Space");
-    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    rastron::testing::WaitUntil([&] { return Screen().find("Image Size") == std::string::npos; });
     // The tone of a finished picture comes before the picture loop's key wait.
     ASSERT_TRUE(rastron::testing::WaitUntilWaitingForKey(PanePid()));
   }
@@ -158,8 +157,7 @@ TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsTones) {
     ASSERT_TRUE(WaitFor("Current Directory is"));
     EXPECT_EQ(Screen().find("ALSA"), std::string::npos) << Screen();
     SendKeys("Escape");
-    for (int i = 0; i < 100 && fs::exists("/proc/" + pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rastron::testing::WaitUntil([&] { return !fs::exists("/proc/" + pid); });
     EXPECT_EQ(Errors(), "");
     Tmux("kill-server");
   }
