@@ -34,8 +34,9 @@ struct SpeakerChange {
 // The audio device, 0 when there is none.
 SDL_AudioDeviceID Device = 0;
 // The thread that opens the device beside the window's first frames, until
-// the speaker is first used.
+// the speaker is first used, and whether it was started since the last close.
 std::jthread Opener;
+bool OpeningStarted = false;
 // Switches not yet reached by the sample stream, in order (shared with the
 // audio thread under the device lock).
 std::array<SpeakerChange, 64> Changes{};
@@ -153,16 +154,19 @@ void FinishOpening() {
 }  // namespace
 
 void StartOpeningSpeaker() {
-  if (Device != 0 || Opener.joinable() || !SoundWanted()) return;
-  Opener = std::jthread([] { OpenDevice(); });
+  if (OpeningStarted) return;
+  OpeningStarted = true;
+  if (Device == 0 && SoundWanted()) Opener = std::jthread([] { OpenDevice(); });
 }
 
 bool OpenSpeaker() {
+  OpeningStarted = true;
   FinishOpening();
   return OpenDevice();
 }
 
 void SetSpeaker(int hertz) {
+  StartOpeningSpeaker();
   FinishOpening();
   if (Device == 0) return;
   SDL_LockAudioDevice(Device);
@@ -175,6 +179,7 @@ void SetSpeaker(int hertz) {
 
 void CloseSpeaker() {
   FinishOpening();
+  OpeningStarted = false;
   if (Device == 0) return;
   // The switches made are played out first, and the buffer that holds the
   // last of them: a tone just before the end sounds whole.
