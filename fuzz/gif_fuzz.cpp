@@ -1,11 +1,13 @@
 // Fuzz target: any bytes as a GIF file, read and decoded onto the emulated
-// display as the program does once the information screen is left.
+// display as the program does once the information screen is left; some of
+// them as animations, their frames composed one after another as they play.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "gif/animation.h"
 #include "gif/decode_image.h"
 #include "gif/fit_reduction.h"
 #include "gif/gif_reader.h"
@@ -22,6 +24,8 @@ using rastron::pc::SilentFrontend;
 // other name leads to and that ends with the process; the program opens it
 // by its descriptor's name.
 int PictureFile = -1;
+// The most frames an animation plays after its first.
+constexpr int kFramesPlayed = 64;
 std::string PicturePath;
 
 // Puts the input into the picture file, which it replaces whole; false when
@@ -50,6 +54,8 @@ int ReadAndDecode() {
   if (ReadGifHeader()) {
     ReadColorTable();
     if (ReadImageDescriptor() == ImageVerdict::Readable) DecodeImage();
+    for (int i = 0; i < kFramesPlayed && PicturePlays() && ShowNextFrame(); ++i) {
+    }
   }
   pc::Close(GifFile);
   return 0;
@@ -62,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SilentFrontend frontend;
   // Half the inputs have large pictures reduced to the screen (--fit).
   rastron::FitLargePictures = size % 2 == 1;
+  // A third are played as animations, and a fifth show their third frame.
+  rastron::AnimateFrames = size % 3 == 0;
+  rastron::WantedFrame = size % 5 == 0 ? 2 : -1;
   rastron::pc::RunOpenedProgram(frontend, ReadAndDecode);
   // A run-time error ends the run with the file still open.
   rastron::pc::Close(rastron::GifFile);

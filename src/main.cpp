@@ -6,11 +6,14 @@
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/plot_command.h"
 
 int main(int argc, char** argv) {
+  // Before a directory named on the command line becomes current.
+  rastron::pc::HoldStartDirectory();
   rastron::Invocation run;
   if (auto status = rastron::StartFromCommandLine(std::span<char* const>(argv + 1, argv + argc), run)) return *status;
   if (run.plot) return rastron::RunPlotCommand(run.plot_request);

@@ -1,6 +1,7 @@
 // Stroke order: for each sample picture (reduced to fit, six pens, full page)
 // and for two full-screen 16-colour pictures using every pen (runs of six
-// pixels on average, and a new colour at every pixel), the pen-up travel of the
+// pixels on average, and a new colour at every pixel, also in the double
+// stroke), the pen-up travel of the
 // serpentine and nearest orders against the order of the scan, and the time
 // each order takes, as the median of interleaved rounds and as a ratio to
 // the scan's own order (which finds the strokes and leaves them).
@@ -39,6 +40,8 @@ constexpr std::array<StrokeOrder, 3> kOrders{StrokeOrder::Rows, StrokeOrder::Ser
 std::string CurrentPath;
 constexpr std::string_view kBusyPicture = "busy 16";
 constexpr std::string_view kNoisePicture = "noise 16";
+// The noise again in the double stroke, the most strokes a plot comes to.
+constexpr std::string_view kNoiseTwice = "noise 16 x2";
 
 // What one order came to.
 struct Measure {
@@ -112,12 +115,12 @@ int MeasureOrders() {
   StartUp();
   if (CurrentPath == kBusyPicture) {
     ShowBusyPicture(6);
-  } else if (CurrentPath == kNoisePicture) {
+  } else if (CurrentPath == kNoisePicture || CurrentPath == kNoiseTwice) {
     ShowBusyPicture(1);
   } else if (!LoadSample()) {
     return 1;
   }
-  AnswerPlotSetup(6, 0);
+  AnswerPlotSetup(6, CurrentPath == kNoiseTwice ? 1 : 0);
   ReduceToEightColors(false);
   FileName = "bench.GIF";
   MatchPens();
@@ -142,8 +145,11 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void Report(const std::string& name) {
+// Prints the figures of the picture; false when an order lost or gained a
+// stroke.
+bool Report(const std::string& name) {
   const Measure& rows = Measures[0];
+  bool same = true;
   const double rows_ms = Median(rows.seconds) * 1000;
   std::printf("%-12s %7zu strokes  rows: up %8.1f m, %6.2f ms\n", name.c_str(), rows.strokes.size(), rows.up_mm / 1000,
               rows_ms);
@@ -153,7 +159,9 @@ void Report(const std::string& name) {
     std::printf("%-12s %-10s up %8.1f m (%5.1f%% less), %6.2f ms (%5.2fx rows)%s\n", "",
                 std::string(kStrokeOrderNames[o]).c_str(), m.up_mm / 1000, 100 * (1 - m.up_mm / rows.up_mm), ms,
                 ms / rows_ms, m.strokes == rows.strokes ? "" : "  STROKES DIFFER");
+    same = same && m.strokes == rows.strokes;
   }
+  return same;
 }
 
 }  // namespace
@@ -166,13 +174,15 @@ int main(int argc, char** argv) {
       pictures.push_back(std::string(RASTRON_SOURCE_DIR) + "/samples/" + sample);
     pictures.emplace_back(kBusyPicture);
     pictures.emplace_back(kNoisePicture);
+    pictures.emplace_back(kNoiseTwice);
   }
   // The plot file made on the way is left in a directory of its own.
   const fs::path scratch = fs::temp_directory_path() / ("stroke_order_bench." + std::to_string(getpid()));
   fs::create_directories(scratch);
   std::vector<std::string> absolute;
   for (const std::string& p : pictures) {
-    absolute.push_back(p == kBusyPicture || p == kNoisePicture ? p : fs::absolute(p).string());
+    const bool made_here = p == kBusyPicture || p == kNoisePicture || p == kNoiseTwice;
+    absolute.push_back(made_here ? p : fs::absolute(p).string());
   }
   fs::current_path(scratch);
   pc::SilentFrontend frontend;
@@ -185,7 +195,7 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    Report(name);
+    if (!Report(name)) status = 1;
   }
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(scratch);

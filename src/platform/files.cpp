@@ -441,6 +441,19 @@ void Close(Directory& directory) {
   directory = Directory{};
 }
 
+namespace {
+
+// The directory the program was started in, once held.
+Directory StartedIn;
+
+}  // namespace
+
+void HoldStartDirectory() {
+  if (StartedIn.descriptor == AT_FDCWD) OpenDirectory(StartedIn, ".");
+}
+
+const Directory& StartDirectory() { return StartedIn; }
+
 bool ChangeDirectory(const Directory& directory) {
   if (directory.descriptor == AT_FDCWD) return true;
   if (fchdir(directory.descriptor) != 0) {

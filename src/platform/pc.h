@@ -174,6 +174,11 @@ void Close(Directory& directory);
 // Makes the directory current; false, with the reason kept, when it cannot
 // be.
 bool ChangeDirectory(const Directory& directory);
+// Holds the current directory open as the one the program was started in,
+// before anything changes it; names from the environment lead from there.
+void HoldStartDirectory();
+// That directory; the current directory where it was not held.
+const Directory& StartDirectory();
 
 // Which file a name gives: the directory it is in and its name there, and
 // the file itself where there is one, so that two names of one file (a

@@ -260,10 +260,12 @@ std::size_t RgbPngInMemory(std::span<const std::uint8_t> rgb, int width, int hei
 }
 
 bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path) {
+  // A relative path leads from the directory the program was started in,
+  // whichever is current now.
   const std::size_t slash = path.rfind('/');
+  const std::string_view parent = slash == std::string_view::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   Directory directory;
-  if (slash != std::string_view::npos && !OpenDirectory(directory, slash == 0 ? "/" : path.substr(0, slash)))
-    return false;
+  if (!OpenDirectory(directory, parent, StartDirectory())) return false;
   const bool saved =
       SaveRgbPng(rgb, width, height, slash == std::string_view::npos ? path : path.substr(slash + 1), directory);
   Close(directory);

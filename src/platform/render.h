@@ -51,7 +51,8 @@ bool SavePng(const Image& image, std::string_view name, const Directory& in = {}
 // The same for the width by height pixels of rgb, of any size.
 bool SaveRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view name,
                 const Directory& in = {});
-// The same for a path, made in the directory it names.
+// The same for a path, made in the directory it names (from the directory
+// the program was started in, for a relative one).
 bool WriteRgbPng(std::span<const std::uint8_t> rgb, int width, int height, std::string_view path);
 
 }  // namespace rastron::pc

@@ -228,6 +228,14 @@ void CloseSerialPort(SerialPort& port) {
 
 std::string_view SerialFailureReason() { return FailureReason; }
 
+void TellOnControllingTerminal(std::string_view line) {
+  const int terminal = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+  if (terminal < 0) return;
+  const std::string text = std::string(line) + "\r\n";
+  [[maybe_unused]] const ssize_t written = write(terminal, text.data(), text.size());
+  close(terminal);
+}
+
 TerminalAnswer AskOnControllingTerminal(std::string_view question) {
   const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (terminal < 0) return TerminalAnswer::NoTerminal;

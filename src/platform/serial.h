@@ -48,5 +48,7 @@ enum class TerminalAnswer { Go, Stop, NoTerminal };
 // Writes the question on the controlling terminal and waits for Enter (Go)
 // or Escape (Stop, as is Ctrl-C); NoTerminal when the run has none.
 TerminalAnswer AskOnControllingTerminal(std::string_view question);
+// Writes a line on the controlling terminal, where the run has one.
+void TellOnControllingTerminal(std::string_view line);
 
 }  // namespace rastron::pc

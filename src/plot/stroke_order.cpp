@@ -39,10 +39,12 @@ std::array<int, kHighestY + 2> LineStart{};
 // The grid of the strokes' ends that the nearest stroke is found through:
 // cells kCellWidth units wide and CellHeight high, each holding the ends that
 // lie in it, those still to draw first.
-constexpr int kCellWidth = 8;
+constexpr int kCellWidth = 4;
 constexpr int kGridColumns = pc::kMcgaWidth / kCellWidth + 1;
 constexpr int kMostGridRows = kHighestY + 1;
 constexpr int kMostCells = kGridColumns * kMostGridRows;
+// The length of a plot unit on the page, across and up, for the distances.
+UnitLength Unit;
 // The height of a cell, chosen to make it about as tall on the page as wide.
 int CellHeight = 1;
 int GridRows = 1;
@@ -116,8 +118,8 @@ int CellOf(PlotPoint p) {
 
 // Files the ends of the strokes first to last - 1 into the grid's cells.
 void BuildGrid(int first, int last) {
-  const UnitLength unit = PlotUnitLength();
-  CellHeight = std::max(1, static_cast<int>(std::lround(kCellWidth * unit.x / unit.y)));
+  Unit = PlotUnitLength();
+  CellHeight = std::max(1, static_cast<int>(std::lround(kCellWidth * Unit.x / Unit.y)));
   GridRows = std::min(kMostGridRows, kHighestY / CellHeight + 1);
   const int ends = 2 * (last - first);
   const int cells = GridRows * kGridColumns;
@@ -154,13 +156,12 @@ struct Nearest {
 
 void LookInCell(int first, int column, int row, PlotPoint from, Nearest& best) {
   if (column < 0 || row < 0 || column >= kGridColumns || row >= GridRows) return;
-  const UnitLength unit = PlotUnitLength();
   const int c = row * kGridColumns + column;
   for (int place = CellFirst[c]; place < CellFirst[c] + CellLive[c]; ++place) {
     const int e = CellEnds[static_cast<std::size_t>(place)];
     const PlotPoint p = EndPoint(first, e);
-    const double dx = (p.x - from.x) * unit.x;
-    const double dy = (p.y - from.y) * unit.y;
+    const double dx = (p.x - from.x) * Unit.x;
+    const double dy = (p.y - from.y) * Unit.y;
     const double d2 = dx * dx + dy * dy;
     if (best.end < 0 || d2 < best.distance2 || (d2 == best.distance2 && e < best.end)) best = {e, d2};
   }
@@ -169,8 +170,7 @@ void LookInCell(int first, int column, int row, PlotPoint from, Nearest& best) {
 // The live end nearest to a point: the rings of cells around its cell are
 // searched outwards until no nearer end can lie in the next ring.
 int NearestEnd(int first, PlotPoint from) {
-  const UnitLength unit = PlotUnitLength();
-  const double cell_side = std::min(kCellWidth * unit.x, CellHeight * unit.y);
+  const double cell_side = std::min(kCellWidth * Unit.x, CellHeight * Unit.y);
   const int from_cell = CellOf(from);
   const int column = from_cell % kGridColumns;
   const int row = from_cell / kGridColumns;

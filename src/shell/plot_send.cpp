@@ -78,8 +78,13 @@ int SendPlot(const SendRequest& request, const std::vector<LoadToSend>& loads, s
   for (int load = request.resume; status == 0 && load <= count; ++load) {
     const LoadToSend& file = loads[static_cast<std::size_t>(load - 1)];
     if (load > 1) status = AskForPens(load, count, file, message);
-    if (status == 0) status = SendBytes(port, Slurped(file.path), load, file, request.device, message);
+    if (status != 0) break;
+    const std::string bytes = Slurped(file.path);
+    pc::TellOnControllingTerminal("Sending load " + std::to_string(load) + " of " + std::to_string(count) + ", " +
+                                  pc::WithoutControls(file.shown) + ", " + std::to_string(bytes.size()) + " bytes...");
+    status = SendBytes(port, bytes, load, file, request.device, message);
   }
+  if (status == 0) pc::TellOnControllingTerminal("The plot is sent.");
   pc::CloseSerialPort(port);
   return status;
 }

@@ -147,6 +147,12 @@ TEST_F(PlotSendTest, EachLoadAfterTheFirstAsksForItsPensOnTheTerminal) {
             std::string::npos)
       << terminal_;
   EXPECT_NE(terminal_.find("Load 3 of 3, SUNSET.RX3: put in pen 1 Yellow, then press Enter"), std::string::npos);
+  // The terminal follows the send from load to load.
+  const std::size_t first =
+      terminal_.find("Sending load 1 of 3, SUNSET.RX1, " + std::to_string(PlotFile(1).size()) + " bytes...");
+  EXPECT_LT(first, terminal_.find("Load 2 of 3"));
+  EXPECT_LT(terminal_.find("Load 3 of 3"), terminal_.find("Sending load 3 of 3"));
+  EXPECT_NE(terminal_.find("The plot is sent."), std::string::npos);
   EXPECT_EQ(plotter.Dropped(), 0u);
   EXPECT_TRUE(SameBytes(plotter.Received(), PlotFile(1) + PlotFile(2) + PlotFile(3)));
 }

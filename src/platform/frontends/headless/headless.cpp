@@ -13,8 +13,15 @@
 
 namespace rastron::pc {
 
-bool HeadlessFrontend::Open(std::string& /*why*/) {
+bool HeadlessFrontend::Open(std::string& why) {
   input_ended_ = false;
+  // The snapshot directory is held from the start, found from the directory
+  // the program was started in: a change of directory in the program does
+  // not move where the snapshots go.
+  if (!snapshot_directory_.empty() && !OpenDirectory(snapshots_in_, snapshot_directory_, StartDirectory())) {
+    why = "cannot write snapshots into " + snapshot_directory_ + ": " + std::string(FileFailureReason());
+    return false;
+  }
   return true;
 }
 
@@ -126,7 +133,8 @@ void HeadlessFrontend::TakeSnapshot(const Display& display) {
   RenderDisplay(display, image);
   std::array<char, 32> name{};
   std::snprintf(name.data(), name.size(), "%04d.png", ++snapshots_);
-  const bool opened = snapshots_in_.descriptor >= 0 || OpenDirectory(snapshots_in_, snapshot_directory_);
+  const bool opened =
+      snapshots_in_.descriptor >= 0 || OpenDirectory(snapshots_in_, snapshot_directory_, StartDirectory());
   if (opened && SavePng(image, name.data(), snapshots_in_)) return;
   snapshot_failure_ =
       "cannot write the snapshot " + snapshot_directory_ + "/" + name.data() + ": " + std::string(FileFailureReason());

@@ -10,15 +10,13 @@
 
 namespace rastron::pc {
 
-// While one lives, descriptor 2 is /dev/null; the program's own messages,
-// written after the last is gone, reach the real standard error again. They
-// may overlap, on one thread or several (the window opening while the
-// speaker opens beside it): the first saves the real standard error and the
-// last puts it back.
+// While one lives, on any thread, descriptor 2 is /dev/null; once the last
+// is gone (the speaker opens on a thread of its own while the window opens),
+// the program's own messages reach the real standard error again.
 class QuietStandardError {
  public:
   QuietStandardError() {
-    std::lock_guard<std::mutex> lock(Lock());
+    std::lock_guard<std::mutex> hold(Lock());
     if (Depth()++ > 0) return;
     Saved() = dup(STDERR_FILENO);
     int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -26,7 +24,7 @@ class QuietStandardError {
     if (nothing >= 0) close(nothing);
   }
   ~QuietStandardError() {
-    std::lock_guard<std::mutex> lock(Lock());
+    std::lock_guard<std::mutex> hold(Lock());
     if (--Depth() > 0 || Saved() < 0) return;
     dup2(Saved(), STDERR_FILENO);
     close(Saved());
@@ -36,11 +34,8 @@ class QuietStandardError {
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  static std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
-  }
-  // How many are alive, and the real standard error while any is.
+  // The guards alive, the real standard error while they are, and the lock
+  // over both.
   static int& Depth() {
     static int depth = 0;
     return depth;
@@ -48,6 +43,10 @@ class QuietStandardError {
   static int& Saved() {
     static int saved = -1;
     return saved;
+  }
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
   }
 };
 

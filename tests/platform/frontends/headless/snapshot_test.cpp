@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 
 class SnapshotTest : public ProgramTest {
  protected:
-  // A headless run that waits for one key, on the file list, and ends.
-  Outcome Run() {
+  // A headless run with these keys and arguments (by default it waits for
+  // one key, on the file list, and ends).
+  Outcome Run(const std::string& keys = "", const std::string& arguments = "") {
+    std::ofstream(directory_ / ".keys", std::ios::binary) << keys;
     const std::string command = "cd '" + directory_.string() +
-                                "' && env RASTRON_FRONTEND=headless RASTRON_SNAPSHOT=shots " + RASTRON_BINARY +
-                                " < /dev/null > .out 2> .err";
+                                "' && env RASTRON_FRONTEND=headless RASTRON_SNAPSHOT=shots " + RASTRON_BINARY + " " +
+                                arguments + " < .keys > .out 2> .err";
     Outcome outcome;
     const int raw = std::system(command.c_str());
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -51,6 +53,25 @@ TEST_F(SnapshotTest, ALinkPlantedUnderASnapshotsNameIsReplacedNotWrittenThrough)
   EXPECT_EQ(Slurp(directory_ / "precious"), "keep");
   EXPECT_EQ(KindOf(directory_ / "shots" / "0001.png"), "file");
   EXPECT_TRUE(IsPng(directory_ / "shots" / "0001.png"));
+}
+
+TEST_F(SnapshotTest, AChangeOfDirectoryInTheProgramLeavesTheSnapshotsWhereTheyWere) {
+  fs::create_directories(directory_ / "shots");
+  fs::create_directories(directory_ / "sub" / "shots");
+  // Typed at the file list, or named on the command line.
+  struct Case {
+    std::string keys, arguments;
+  };
+  const Case kCases[] = {{"Dsub\r", ""}, {"", "sub"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys + c.arguments);
+    const Outcome outcome = Run(c.keys, c.arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_FALSE(Shots().empty());
+    EXPECT_TRUE(fs::is_empty(directory_ / "sub" / "shots"));
+    fs::remove_all(directory_ / "shots");
+    fs::create_directories(directory_ / "shots");
+  }
 }
 
 TEST_F(SnapshotTest, ASnapshotThatCannotBeWrittenEndsTheRunWithItsReason) {

@@ -606,6 +606,29 @@ TEST_F(WindowTest, ASignalEndsTheProgramAsItEndsAnyAndLeavesNoUnfinishedFile) {
   }
 }
 
+// Window shots named from where the program was started go there, though a
+// directory named on the command line became current.
+TEST_F(WindowTest, WindowShotsGoWhereTheirNameLedWhenTheProgramStarted) {
+  const fs::path pictures = directory_ / "pictures";
+  fs::create_directories(pictures);
+  fs::create_directories(directory_ / "shots");
+  fs::create_directories(pictures / "shots");
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", pictures / "SUNSET.GIF");
+  const pid_t pid = Spawn("cd '" + directory_.string() +
+                          "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=shots SDL_AUDIODRIVER=dummy exec " +
+                          RASTRON_BINARY + " pictures 2>/dev/null");
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  Picture shot;
+  EXPECT_TRUE(AwaitShot(directory_ / "shots" / "0001.png", pid, status, ended, shot));
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(fs::is_empty(pictures / "shots"));
+}
+
 TEST(WindowDriverTest, ADriverThatCannotTakeKeysOrIsUnknownIsRefusedNamingTheSetting) {
   struct Case {
     std::string driver;
