@@ -1,6 +1,7 @@
 // An animation played in a terminal, beside timg and chafa playing the same
 // file in the same kind of terminal: frames shown per second against the
-// file's 50, and processor time per frame shown; then the peak memory of a
+// file's 50, and processor time per frame shown; the processor time per
+// frame of the window, on an X server of its own; then the peak memory of a
 // play of 2000 frames against one of 2.
 //
 // Each program runs on a pseudo-terminal of 80x26 cells of 8x16 pixels.
@@ -307,15 +308,54 @@ double HeadlessPeakMib(const fs::path& directory, const fs::path& file) {
   return cost.peak_mib;
 }
 
+// The window playing file for two seconds on the X server of DISPLAY: the
+// processor time per frame at the file's 50 frames a second.
+double WindowCpuMsPerFrame(const fs::path& file) {
+  const std::string rastron = std::string(RASTRON_BUILD_DIR) + "/rastron";
+  std::vector<std::string> argv{rastron, "--animate", file.string()};
+  std::vector<std::string> env =
+      rastron::bench::EnvironmentWith({"RASTRON_FRONTEND=window", "RASTRON_SOUND=off", "SDL_AUDIODRIVER=dummy"});
+  pid_t pid = fork();
+  if (pid == 0) {
+    execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+    _exit(127);
+  }
+  auto shell = [](const std::string& command) { return std::system(command.c_str()); };
+  const std::string window = "$(xdotool search --sync --name '^RASTRON$' | head -n 1)";
+  usleep(1000 * 1000);
+  shell("xdotool windowfocus --sync " + window + " key Return 2> /dev/null");
+  usleep(1000 * 1000);
+  const double before = CpuMsOf(pid);
+  usleep(2000 * 1000);
+  const double after = CpuMsOf(pid);
+  shell("xdotool key Escape Escape 2> /dev/null");
+  usleep(300 * 1000);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return (after - before) / 100.0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Run again under xvfb-run, for the window alone.
+  if (argc == 3 && std::string(argv[1]) == "--window") {
+    std::vector<double> costs;
+    for (int run = 0; run < kRuns; ++run) costs.push_back(WindowCpuMsPerFrame(argv[2]));
+    std::printf("  window   rastron  %6.2f ms CPU per frame (Xvfb, software rendering)\n", Median(costs));
+    return 0;
+  }
   fs::path directory = fs::temp_directory_path() / ("rastron-animation-bench-" + std::to_string(getpid()));
   fs::create_directories(directory);
   fs::path file = MakeAnimation(directory, "PLAY.GIF", kFrames, 0);
   std::printf("A %d-frame %dx%d animation at 50 frames a second, in an 80x26 terminal (medians of %d runs):\n", kFrames,
               kWidth, kHeight, kRuns);
   for (const std::string way : {"sixel", "kitty", "symbols"}) CompareIn(way, file);
+  if (Installed("xvfb-run") && Installed("xdotool")) {
+    std::fflush(stdout);
+    std::system(
+        ("xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(argv[0]) + " --window " + file.string()).c_str());
+  }
   fs::path small = MakeAnimation(directory, "TWO.GIF", 2, 1);
   fs::path large = MakeAnimation(directory, "MANY.GIF", 2000, 1);
   std::printf("Peak memory playing, headless: 2 frames %.1f MiB, 2000 frames %.1f MiB\n",
