@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/signal_free_thread.h"
 #include "platform/frontends/window/quiet_stderr.h"
 
 namespace rastron::pc {
@@ -156,7 +157,7 @@ void FinishOpening() {
 void StartOpeningSpeaker() {
   if (OpeningStarted) return;
   OpeningStarted = true;
-  if (Device == 0 && SoundWanted()) Opener = std::jthread([] { OpenDevice(); });
+  if (Device == 0 && SoundWanted()) Opener = StartSignalFreeThread([] { OpenDevice(); });
 }
 
 bool OpenSpeaker() {
