@@ -324,10 +324,14 @@ void* CreateWindowFrontend() noexcept {
 }
 
 // The speaker for a front-end that draws without SDL: the signals stay that
-// front-end's, SDL must not take them for its own events.
+// front-end's, SDL must not take them for its own events. The program opens
+// it on a thread of its own that ends after this, so what SDL keeps for that
+// thread (its error text) is given back here, as SDL does for its own threads.
 bool OpenSpeakerAlone() noexcept {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return OpenSpeaker();
+  const bool opened = OpenSpeaker();
+  SDL_TLSCleanup();
+  return opened;
 }
 void SetSpeakerAlone(std::int32_t hertz) noexcept { SetSpeaker(hertz); }
 void CloseSpeakerAlone() noexcept { CloseSpeaker(); }
