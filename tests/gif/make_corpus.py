@@ -137,10 +137,15 @@ def main():
     directory = sys.argv[1]
     os.makedirs(directory, exist_ok=True)
 
+    # Each picture is made under a name of this process's own beside the
+    # directory and then renamed into it, so that tests running at once never
+    # read a picture another of them is still writing.
     def make(name, maker, *args, **kwargs):
         path = os.path.join(directory, name)
         if not os.path.exists(path):
-            maker(path, *args, **kwargs)
+            unfinished = os.path.join(os.path.dirname(os.path.abspath(directory)), ".%d-%s" % (os.getpid(), name))
+            maker(unfinished, *args, **kwargs)
+            os.replace(unfinished, path)
         return path
 
     make("im_1x1.gif", convert, "-size", "1x1", "xc:red")

@@ -11,6 +11,7 @@
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/module_frontend.h"
 #include "platform/frontends/modules.h"
+#include "platform/frontends/signal_free_thread.h"
 
 namespace rastron::pc {
 namespace {
@@ -77,7 +78,7 @@ void PrepareSpeakerOnDemand() {
   if (Preparing.joinable()) Preparing.join();
   Speaker = SpeakerState::Preparing;
   PendingHertz = 0;
-  Preparing = std::jthread(Prepare);
+  Preparing = StartSignalFreeThread(Prepare);
 }
 
 void SetSpeakerOnDemand(int hertz) {

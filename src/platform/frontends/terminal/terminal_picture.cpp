@@ -36,8 +36,11 @@ constexpr int kChafaCellPixels = 8;
 // The most pixels a symbol picture is handed to libchafa with at libchafa's
 // own size: a terminal of 400 by 120 cells.
 constexpr std::size_t kMaxScaledPixels = 400 * 120 * kChafaCellPixels * kChafaCellPixels;
-// The picture at that size, packed RGB.
-std::array<std::uint8_t, kMaxScaledPixels * 3> ScaledRgb{};
+// The picture at that size, packed RGBA, the form libchafa works in (it
+// takes RGB at a sixth more processor time, spent turning it into RGBA).
+std::array<std::uint8_t, kMaxScaledPixels * 4> ScaledRgba{};
+// The picture at its own size, packed RGBA, for libchafa to scale.
+std::array<std::uint8_t, kMaxPixels * 4> RgbaPixels{};
 // The compressed picture for kitty, and its base64 text.
 std::array<std::uint8_t, kMaxPixels * 3 + 1024> Compressed{};
 std::array<char, (kMaxPixels * 3 + 1024) * 4 / 3 + 16> Base64Text{};
@@ -144,17 +147,26 @@ std::uint32_t IndexedColour(GraphicsKind kind, std::uint32_t rgb) {
   return kind == GraphicsKind::Symbols256 ? CubeColourRgb(NearestCubeColour(rgb)) : rgb;
 }
 
+// Writes rgb (0xRRGGBB) as opaque RGBA bytes at out; the next place.
+std::uint8_t* PutRgba(std::uint8_t* out, std::uint32_t rgb) {
+  out[0] = static_cast<std::uint8_t>(rgb >> 16);
+  out[1] = static_cast<std::uint8_t>(rgb >> 8);
+  out[2] = static_cast<std::uint8_t>(rgb);
+  out[3] = 0xFF;
+  return out + 4;
+}
+
 // The picture at libchafa's own size for the area (8 by 8 pixels a cell),
-// each pixel the nearest one's (no mixing of neighbours), in ScaledRgb; false
+// each pixel the nearest one's (no mixing of neighbours), in ScaledRgba; false
 // where the area is too large for it. libchafa then only picks each cell's
 // symbol and two colours among colours the picture has.
 bool PackScaled(const Image& image, GraphicsKind kind, const PictureArea& area, int& width, int& height) {
   width = area.columns * kChafaCellPixels;
   height = area.rows * kChafaCellPixels;
-  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 > ScaledRgb.size()) return false;
+  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 > ScaledRgba.size()) return false;
   std::uint32_t last = image.pixels[0];
   std::uint32_t shown = IndexedColour(kind, last);
-  auto* out = ScaledRgb.data();
+  auto* out = ScaledRgba.data();
   for (int y = 0; y < height; ++y) {
     const int source_y = (2 * y + 1) * image.height / (2 * height);
     for (int x = 0; x < width; ++x) {
@@ -164,12 +176,16 @@ bool PackScaled(const Image& image, GraphicsKind kind, const PictureArea& area, 
         last = rgb;
         shown = IndexedColour(kind, rgb);
       }
-      *out++ = static_cast<std::uint8_t>(shown >> 16);
-      *out++ = static_cast<std::uint8_t>(shown >> 8);
-      *out++ = static_cast<std::uint8_t>(shown);
+      out = PutRgba(out, shown);
     }
   }
   return true;
+}
+
+// The picture at its own size in RgbaPixels.
+void PackRgba(const Image& image) {
+  auto* out = RgbaPixels.data();
+  for (int i = 0; i < image.width * image.height; ++i) out = PutRgba(out, image.pixels[static_cast<std::size_t>(i)]);
 }
 
 // Hands libchafa the picture: a symbol picture of a few colours at its own
@@ -178,11 +194,12 @@ void DrawIntoCanvas(ChafaCanvas* canvas, const Image& image, GraphicsKind kind, 
   int width = 0;
   int height = 0;
   if (IsSymbols(kind) && kind != GraphicsKind::SymbolsTruecolor && PackScaled(image, kind, area, width, height)) {
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, ScaledRgb.data(), width, height, width * 3);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, ScaledRgba.data(), width, height, width * 4);
     return;
   }
-  PackRgb(image, RgbPixels);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, RgbPixels.data(), image.width, image.height, image.width * 3);
+  PackRgba(image);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, RgbaPixels.data(), image.width, image.height,
+                               image.width * 4);
 }
 
 // libchafa draws the picture; symbol rows are each placed at the area's

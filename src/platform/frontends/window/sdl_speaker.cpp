@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/frontends/sdl_loader.h"
+#include "platform/frontends/signal_free_thread.h"
 #include "platform/frontends/window/quiet_stderr.h"
 
 namespace rastron::pc {
@@ -34,8 +35,9 @@ struct SpeakerChange {
 // The audio device, 0 when there is none.
 SDL_AudioDeviceID Device = 0;
 // The thread that opens the device beside the window's first frames, until
-// the speaker is first used.
+// the speaker is first used, and whether it was started since the last close.
 std::jthread Opener;
+bool OpeningStarted = false;
 // Switches not yet reached by the sample stream, in order (shared with the
 // audio thread under the device lock).
 std::array<SpeakerChange, 64> Changes{};
@@ -153,16 +155,19 @@ void FinishOpening() {
 }  // namespace
 
 void StartOpeningSpeaker() {
-  if (Device != 0 || Opener.joinable() || !SoundWanted()) return;
-  Opener = std::jthread([] { OpenDevice(); });
+  if (OpeningStarted) return;
+  OpeningStarted = true;
+  if (Device == 0 && SoundWanted()) Opener = StartSignalFreeThread([] { OpenDevice(); });
 }
 
 bool OpenSpeaker() {
+  OpeningStarted = true;
   FinishOpening();
   return OpenDevice();
 }
 
 void SetSpeaker(int hertz) {
+  StartOpeningSpeaker();
   FinishOpening();
   if (Device == 0) return;
   SDL_LockAudioDevice(Device);
@@ -175,6 +180,7 @@ void SetSpeaker(int hertz) {
 
 void CloseSpeaker() {
   FinishOpening();
+  OpeningStarted = false;
   if (Device == 0) return;
   // The switches made are played out first, and the buffer that holds the
   // last of them: a tone just before the end sounds whole.

@@ -7,9 +7,10 @@ namespace rastron::pc {
 // Opens SDL's audio subsystem alone; false (and silence from then on) where
 // there is no audio device or RASTRON_SOUND=off mutes the speaker.
 bool OpenSpeaker();
-// Opens it as OpenSpeaker does, on a thread of its own: the sound servers'
-// libraries load while the window shows its first frames, and the first
-// tone, or the speaker's closing, waits for it to be done.
+// Opens it as OpenSpeaker does, on a thread of its own, once until the
+// speaker is closed: the sound servers' libraries load while the window
+// shows its first frames, and the first tone, or the speaker's closing,
+// waits for it to be done. A tone before it starts the opening itself.
 void StartOpeningSpeaker();
 // A square wave of hertz from now on, or silence for 0.
 void SetSpeaker(int hertz);

@@ -156,7 +156,6 @@ bool WindowFrontend::Open(std::string& why) {
     return false;
   }
   SDL_StartTextInput();
-  StartOpeningSpeaker();
   if (const char* directory = std::getenv("RASTRON_WINDOW_SHOT"); directory != nullptr && *directory != '\0') {
     shot_directory_ = directory;
   }
@@ -272,6 +271,8 @@ void WindowFrontend::Present(const Display& display) {
   if (!needs_redraw_ && SameDisplay(display, shown_) && (!cursor_matters || lit == shown_cursor_lit_)) return;
   DrawFrame(display, lit);
   SDL_RenderPresent(renderer_);
+  // The speaker opens once the first frame is on the screen.
+  StartOpeningSpeaker();
   shown_ = display;
   shown_cursor_lit_ = lit;
   needs_redraw_ = false;
