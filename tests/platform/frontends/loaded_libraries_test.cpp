@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/key_wait.h"
+#include "support/temporary_directory.h"
 #include "support/tmux_session.h"
 #include "support/wait_until.h"
 
@@ -58,10 +59,10 @@ bool MapsAnyLibrary(const std::string& pid) {
 class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::TmuxSession {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("rastron-libraries-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    directory_ = rastron::testing::NewTemporaryDirectory("rastron-libraries-");
+    ASSERT_FALSE(directory_.empty());
     fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
-    socket_ = "rastron-libraries-" + std::to_string(getpid());
+    socket_ = directory_.filename().string();
   }
   void TearDown() override {
     Tmux("kill-server");

@@ -27,6 +27,7 @@
 #include "support/png_picture.h"
 #include "support/shell.h"
 #include "support/signal_while_writing.h"
+#include "support/temporary_directory.h"
 #include "support/tmux_session.h"
 #include "support/wait_until.h"
 
@@ -132,9 +133,9 @@ std::string Cube(int pc_colour) { return "i" + std::to_string(NearestCubeColour(
 class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession {
  protected:
   void SetUp() override {
-    socket_ = "rastron-test-" + std::to_string(getpid());
-    directory_ = std::filesystem::temp_directory_path() / socket_;
-    std::filesystem::create_directories(directory_);
+    directory_ = testing::NewTemporaryDirectory("rastron-tmux-");
+    ASSERT_FALSE(directory_.empty());
+    socket_ = directory_.filename().string();
   }
   void TearDown() override {
     Tmux("kill-server");

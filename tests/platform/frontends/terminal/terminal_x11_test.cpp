@@ -23,6 +23,7 @@
 #include "platform/frontends/terminal/terminal_picture.h"
 #include "support/png_picture.h"
 #include "support/shell.h"
+#include "support/temporary_directory.h"
 #include "support/wait_until.h"
 #include "support/x_server.h"
 
@@ -54,8 +55,8 @@ class TerminalOnX11Test : public ::testing::Test {
     if (ToolsMissing) GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick's import is missing";
     // The tools are there: a server that does not start is a fault here.
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb is installed but did not start";
-    directory_ = fs::temp_directory_path() / ("rastron-x11-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    directory_ = testing::NewTemporaryDirectory("rastron-x11-");
+    ASSERT_FALSE(directory_.empty());
   }
   void TearDown() override {
     StopXterm();
@@ -237,7 +238,7 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
   const std::string program =
       std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= ") + RASTRON_BINARY + " SUNSET.GIF";
-  const std::string socket = "rastron-kitty-" + std::to_string(getpid());
+  const std::string socket = directory_.filename().string() + "-kitty";
   struct Case {
     const char* name;
     std::string command;

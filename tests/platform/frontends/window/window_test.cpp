@@ -29,6 +29,7 @@
 #include "support/png_picture.h"
 #include "support/shell.h"
 #include "support/signal_while_writing.h"
+#include "support/temporary_directory.h"
 #include "support/x_server.h"
 
 extern char** environ;
@@ -114,8 +115,8 @@ class WindowTest : public ::testing::Test {
     setenv("DISPLAY", server_.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    directory_ = fs::temp_directory_path() / ("rastron_window_" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    directory_ = testing::NewTemporaryDirectory("rastron-window-");
+    ASSERT_FALSE(directory_.empty());
     ShotPath = (directory_ / "window.png").string();
     CodesRead.clear();
     BodyWentOn = false;
