@@ -33,6 +33,8 @@ int CanvasHeight = 0;
 // The frame shown, counted from 0, and the rounds of all frames completed.
 int ShownFrame = 0;
 int RoundsPlayed = 0;
+// The file ends inside its last frame counted, or in a block after it.
+bool FramesEndEarly = false;
 
 // Decodes the raster of the frame Frame describes into the layer and puts
 // it onto the screen; GifFile is left at the block after the raster.
@@ -65,7 +67,9 @@ bool StartRound() {
 ImageVerdict PrepareComposition() {
   ComposedPicture = false;
   if (!AnimateFrames && WantedFrame < 0) return ImageVerdict::Readable;
-  FrameCount = CountFrames();
+  const FrameTally tally = CountFrames();
+  FrameCount = tally.frames;
+  FramesEndEarly = tally.ends_early;
   if (WantedFrame >= std::max(FrameCount, 1)) return ImageVerdict::NoSuchFrame;
   if (FrameCount < 2) return ImageVerdict::Readable;
   CanvasWidth = std::max(LogicalWidth, Frame.left + Frame.width);
@@ -96,6 +100,19 @@ void DecodeComposedPicture() {
   }
 }
 
+void ComposeShownFrameAgain() {
+  const int shown = ShownFrame;
+  SetUpGraphics();
+  BeginComposition(CanvasWidth, CanvasHeight);
+  ShownFrame = 0;
+  if (!pc::SeekFile(GifFile, FirstFramePosition()) || ReadNextFrame() != ImageVerdict::Readable) return;
+  DecodeFrame();
+  while (ShownFrame < shown && ShowNextFrame()) {
+  }
+}
+
+bool AtFilesEnd() { return FramesEndEarly && ShownFrame == FrameCount - 1; }
+
 bool PicturePlays() { return ComposedPicture && AnimateFrames; }
 
 int FrameDelayMs() { return 10 * (Frame.control.delay <= 1 ? kShortestDelay : Frame.control.delay); }
@@ -116,6 +133,7 @@ bool ShowNextFrame() {
 void ResetAnimationState() {
   ComposedPicture = false;
   FrameCount = 0;
+  FramesEndEarly = false;
   CanvasWidth = CanvasHeight = 0;
   ShownFrame = 0;
   RoundsPlayed = 0;

@@ -25,6 +25,12 @@ extern int FrameCount;
 ImageVerdict PrepareComposition();
 // Puts the composed picture on the screen: frames 0 to the one asked for.
 void DecodeComposedPicture();
+// The frame shown is the last there is, and the file ends early inside it
+// or after it.
+bool AtFilesEnd();
+// Puts the frame shown on the screen again, composed from the first frame
+// on (the file read again), for a screen that has lost it.
+void ComposeShownFrameAgain();
 // The composed picture has frames to play.
 bool PicturePlays();
 // How long the frame shown stays before the next, in milliseconds: its delay,

@@ -315,7 +315,8 @@ ImageVerdict ReadImageDescriptor() {
     BeginReduction(ImageWidth, ImageHeight);
     McgaMode = true;
   }
-  return PrepareComposition();
+  verdict = PrepareComposition();
+  return FileEndedEarly ? ImageVerdict::EndedEarly : verdict;
 }
 
 ImageVerdict ReadNextFrame() {
@@ -359,51 +360,72 @@ bool SkipSubBlocks() {
   }
 }
 
-// Skips a frame's descriptor after its separator, its colour table, its code
-// size and its raster; false when the file ends first.
-bool SkipFrame() {
+// Skips a frame's descriptor after its separator, its colour table and its
+// code size: false when the file ends first.
+bool SkipFrameStart() {
   if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(9)) != 9) return false;
   std::uint8_t packed = ReadBuffer[8];
   std::size_t table = (packed & kColorTableFlag) ? 3u << ((packed & kTableSizeBits) + 1) : 0;
-  return SkipBytes(table + 1) && SkipSubBlocks();
+  return SkipBytes(table + 1);
+}
+
+// Reads an application extension after its label, for its loop count, up
+// to its data's first sub-block; false when the file ends first.
+bool ReadApplicationStart() {
+  std::uint8_t length = 0;
+  if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1) return false;
+  if (length == 0) return true;
+  if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) return false;
+  std::array<char, 11> name{};
+  std::size_t name_length = std::min<std::size_t>(length, name.size());
+  std::memcpy(name.data(), ReadBuffer.data(), name_length);
+  if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1) return false;
+  if (length == 0) return true;
+  if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) return false;
+  NoteLoopCount({name.data(), name_length}, length);
+  return SkipSubBlocks();
+}
+
+// Counts the frames after the first, whose raster GifFile is past, into
+// tally: a frame counts once its raster begins. The file may end where a
+// block would begin; anywhere else it ends early.
+void CountFurtherFrames(FrameTally& tally) {
+  std::uint8_t introducer = 0;
+  while (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) == 1) {
+    bool whole = true;
+    if (introducer == kExtensionIntroducer) {
+      whole = pc::ReadUpTo(GifFile, std::span(&introducer, 1)) == 1 &&
+              (introducer == kApplicationLabel ? ReadApplicationStart() : SkipSubBlocks());
+    } else if (introducer == kImageSeparator) {
+      whole = SkipFrameStart();
+      if (whole) ++tally.frames;
+      whole = whole && SkipSubBlocks();
+    } else {
+      return;
+    }
+    if (!whole) {
+      tally.ends_early = true;
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-int CountFrames() {
+FrameTally CountFrames() {
   std::int64_t start = pc::FilePosition(GifFile);
   const FrameControl control = Frame.control;
-  int frames = 0;
+  FrameTally tally{1, false};
   if (SkipSubBlocks()) {
-    frames = 1;
-    std::uint8_t introducer = 0;
-    while (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) == 1) {
-      if (introducer == kExtensionIntroducer) {
-        if (pc::ReadUpTo(GifFile, std::span(&introducer, 1)) != 1) break;
-        if (introducer == kApplicationLabel) {
-          // Read as the frames' extensions are, for its loop count.
-          std::uint8_t length = 0;
-          if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1 || length == 0) continue;
-          if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) break;
-          std::array<char, 11> name{};
-          std::size_t name_length = std::min<std::size_t>(length, name.size());
-          std::memcpy(name.data(), ReadBuffer.data(), name_length);
-          if (pc::ReadUpTo(GifFile, std::span(&length, 1)) != 1) break;
-          if (length == 0) continue;
-          if (pc::ReadUpTo(GifFile, std::span(ReadBuffer).first(length)) != length) break;
-          NoteLoopCount({name.data(), name_length}, length);
-        }
-        if (!SkipSubBlocks()) break;
-      } else if (introducer == kImageSeparator && SkipFrame()) {
-        ++frames;
-      } else {
-        break;
-      }
-    }
+    CountFurtherFrames(tally);
+  } else {
+    tally.ends_early = true;
   }
   Frame.control = control;
-  if (!pc::SeekFile(GifFile, start)) pc::RunTimeError(100);
-  return frames;
+  // Without the way back to the first frame's raster the file is as good as
+  // ended there.
+  if (!pc::SeekFile(GifFile, start)) FileEndedEarly = true;
+  return tally;
 }
 
 std::string_view RefusalMessage(ImageVerdict verdict) {

@@ -81,11 +81,18 @@ ImageVerdict ReadImageDescriptor();
 ImageVerdict ReadNextFrame();
 // Where the blocks of the first frame begin: after the global colour table.
 std::int64_t FirstFramePosition();
+// The frames of a file, and whether the file ends inside a block after the
+// first frame's raster begins.
+struct FrameTally {
+  int frames = 0;
+  bool ends_early = false;
+};
 // Counts the frames from the one whose raster GifFile stands at, that one
-// included, reading to the trailer and coming back: only frames whose
-// raster is whole count, up to the first that is not. Also takes the loop
-// count from an application extension met on the way.
-int CountFrames();
+// included, reading to the trailer and coming back: a frame counts once its
+// raster begins, whole or cut short by the file's end. Also takes the loop
+// count from an application extension met on the way. Where the way back
+// fails, FileEndedEarly is set.
+FrameTally CountFrames();
 
 // The line that tells the user why an image is not shown (the file's early
 // end has a message of its own).

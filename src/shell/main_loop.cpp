@@ -148,12 +148,6 @@ void AbortPicture(std::string_view reason) {
   pc::Close(GifFile);
 }
 
-// Tells, for a while, that the picture file ends early.
-void ShowEndsEarly() {
-  ShowFileMessage(kEndsEarlyStart, FileName, kEndsEarlyEnd);
-  pc::Wait(kMessageMs);
-}
-
 // The file ended before its picture started: the message over what the
 // information screen has so far, and the file closed.
 void AbandonEndedFile() {
@@ -251,6 +245,11 @@ void ShowOnePicture() {
   RunPictureLoop();
   QuickZoom = HaveZoomBuffers;
   pc::CloseGraph();
+}
+
+void ShowEndsEarly() {
+  ShowFileMessage(kEndsEarlyStart, FileName, kEndsEarlyEnd);
+  pc::Wait(kMessageMs);
 }
 
 void OpenAtStart(std::string_view name) { StartFileName = name; }

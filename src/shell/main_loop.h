@@ -24,6 +24,8 @@ void DispatchMcgaKey(std::uint8_t key);
 // The D key: set-up dialog, reduction, pen matching, writing, picture back.
 void RunPlotSequence();
 
+// Tells, for a while, in the text mode, that the picture file ends early.
+void ShowEndsEarly();
 // Reads keys and dispatches them until Escape.
 void RunPictureLoop();
 

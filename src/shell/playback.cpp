@@ -12,6 +12,7 @@
 #include "gif/animation.h"
 #include "platform/pc.h"
 #include "screen/display.h"
+#include "shell/main_loop.h"
 #include "state/state.h"
 #include "zoom/quick_zoom.h"
 
@@ -30,10 +31,36 @@ std::int64_t PausedRemaining = 0;
 // pace from now on rather than racing to make up the time.
 constexpr std::int64_t kLongestCatchUpMs = 1000;
 
+// The play has told that its file ends early.
+bool EndToldOf = false;
+
+// The play has come to where its file ends early: the message, once, in the
+// text mode, then the frame shown as the palette keys left it, and the play
+// goes on from it over the frames there are.
+void TellOfFilesEnd() {
+  EndToldOf = true;
+  const PaletteTable shown = Palette;
+  if (HaveScreenSave) SaveScreen();
+  pc::RestoreCrtMode();
+  ShowEndsEarly();
+  if (HaveScreenSave) {
+    RestorePicture();
+  } else {
+    ComposeShownFrameAgain();
+  }
+  Palette = shown;
+  LoadPalette();
+  NextFrameDue = pc::Clock() + FrameDelayMs();
+}
+
 // The frame after the one shown, due a delay after it.
 void AdvanceFrame() {
   if (!ShowNextFrame()) {
     StopPlay();
+    return;
+  }
+  if (AtFilesEnd() && !EndToldOf) {
+    TellOfFilesEnd();
     return;
   }
   NextFrameDue += FrameDelayMs();
@@ -46,6 +73,8 @@ void AdvanceFrame() {
 void BeginPlay() {
   PlayGoesOn = PicturePlays();
   PlayPaused = false;
+  // A picture that starts on a frame the file cuts short has told so already.
+  EndToldOf = FileEndedEarly;
   if (!PlayGoesOn) return;
   NextFrameDue = pc::Clock() + FrameDelayMs();
 }
@@ -86,6 +115,7 @@ void ResetPlaybackState() {
   PlayPaused = false;
   NextFrameDue = 0;
   PausedRemaining = 0;
+  EndToldOf = false;
 }
 
 }  // namespace rastron

@@ -3,6 +3,7 @@
 #include "gif/animation.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +17,11 @@
 
 #include "gif/decode_run.h"
 #include "gif/fit_reduction.h"
+#include "screen/console.h"
 #include "screen/display.h"
 #include "shell/main_loop.h"
 #include "support/binary_run.h"
+#include "support/gif_builder.h"
 #include "support/program_test.h"
 
 namespace rastron::testing {
@@ -511,6 +514,158 @@ TEST_F(PlayFromCommandLineTest, AHeadlessPlaySnapshotsEveryFrame) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(shots)) ++count;
     EXPECT_EQ(count, c.snapshots);
   }
+}
+
+}  // namespace
+}  // namespace rastron::testing
+
+namespace rastron::testing {
+namespace {
+
+// Three frames of 20 by 10 pixels, each the one colour of its number (red,
+// green, blue), every pixel its own code; each after a control extension of
+// 100 ms. Where each part of the file begins, to cut the file there.
+struct CutAnimation {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> control, descriptor, raster, end;
+};
+
+constexpr int kCutWidth = 20;
+constexpr int kCutHeight = 10;
+const std::vector<std::uint8_t> kCutColours = {0, 0, 0, 252, 0, 0, 0, 252, 0, 0, 0, 252};
+
+CutAnimation MakeCutAnimation() {
+  CutAnimation a;
+  const std::vector<std::uint8_t> control = {0x21, 0xF9, 4, 0, 10, 0, 0, 0};
+  const std::size_t header = 13 + kCutColours.size();
+  for (int k = 0; k < 3; ++k) {
+    GifPicture picture{kCutWidth, kCutHeight, 2, kCutColours, {}};
+    picture.pixels.assign(kCutWidth * kCutHeight, static_cast<std::uint8_t>(k + 1));
+    std::vector<std::uint8_t> still = BuildGif(picture);
+    if (k == 0) a.bytes.assign(still.begin(), still.begin() + static_cast<std::ptrdiff_t>(header));
+    a.control.push_back(a.bytes.size());
+    a.bytes.insert(a.bytes.end(), control.begin(), control.end());
+    a.descriptor.push_back(a.bytes.size());
+    a.raster.push_back(a.bytes.size() + 11);
+    a.bytes.insert(a.bytes.end(), still.begin() + static_cast<std::ptrdiff_t>(header), still.end() - 1);
+    a.end.push_back(a.bytes.size());
+  }
+  a.bytes.push_back(0x3B);
+  return a;
+}
+
+// The frame recorder that also keeps the text of every message box shown
+// for the time messages take.
+class MessageRecorder : public FrameRecorder {
+ public:
+  void Pump(const pc::Display& display, pc::KeyboardBuffer& keys, int wait_ms) override {
+    if (display.mode == pc::VideoMode::Text && wait_ms == kMessageMs) messages_.push_back(pc::TextRowUtf8(display, 12));
+    FrameRecorder::Pump(display, keys, wait_ms);
+  }
+  std::vector<std::string> messages_;
+};
+
+// The frame numbers (1 to 3) of the top and bottom rows a recorded screen shows.
+std::pair<int, int> RowsShown(const std::vector<RgbTriple>& shown) {
+  auto number = [](RgbTriple c) { return c.red != 0 ? 1 : c.green != 0 ? 2 : c.blue != 0 ? 3 : 0; };
+  return {number(shown[0]), number(shown[static_cast<std::size_t>((kCutHeight - 1) * pc::kMcgaWidth)])};
+}
+
+class CutAnimationTest : public PlayKeysTest {};
+
+TEST_F(CutAnimationTest, ThePlayToldOfTheFilesEndOnceAndGoesOnOverTheFramesThereAre) {
+  const CutAnimation a = MakeCutAnimation();
+  using Rows = std::pair<int, int>;
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::vector<Rows> round;  // the changes of the screen a round makes
+    bool told;
+  };
+  const Rows kCut{3, 2};  // the last frame's top rows came, its bottom rows are the frame before
+  const Case kCases[] = {
+      {"in the last frame's raster", a.raster[2] + (a.end[2] - a.raster[2]) / 2, {{1, 1}, {2, 2}, kCut}, true},
+      // The last frame's empty layer leaves the screen as it was.
+      {"in the last frame's first sub-block length", a.raster[2], {{1, 1}, {2, 2}}, true},
+      {"in the last frame's descriptor", a.descriptor[2] + 5, {{1, 1}, {2, 2}}, true},
+      {"in the last frame's control extension", a.control[2] + 3, {{1, 1}, {2, 2}}, true},
+      {"where the trailer would be", a.end[2], {{1, 1}, {2, 2}, {3, 3}}, false},
+  };
+  for (const char* free_memory : {static_cast<const char*>(nullptr), "64000"}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (free_memory != nullptr ? ", without the screen copy" : ""));
+      if (free_memory != nullptr) setenv("RASTRON_FREE_MEMORY", free_memory, 1);
+      WriteFile(kPictureFile, {a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(c.length)});
+      MessageRecorder recorder;
+      const std::size_t shown = 3 * c.round.size();
+      recorder.KeysAtFrame(static_cast<int>(shown) - 1, kEsc);
+      recorder.Script(kOpenAndPlay);
+      EXPECT_EQ(RunBodyOn(recorder, RastronMain), 0);
+      unsetenv("RASTRON_FREE_MEMORY");
+      EXPECT_TRUE(recorder.InputEnded());
+      EXPECT_EQ(recorder.FinalWords(), "");
+      if (c.told) {
+        ASSERT_EQ(recorder.messages_.size(), 1u);
+        EXPECT_NE(recorder.messages_[0].find(" File Read Error... PICTURE.GIF ends early "), std::string::npos);
+      } else {
+        EXPECT_TRUE(recorder.messages_.empty());
+      }
+      ASSERT_EQ(recorder.frames_.size(), shown);
+      for (std::size_t k = 0; k < shown; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(RowsShown(recorder.frames_[k]), c.round[k % c.round.size()]);
+      }
+    }
+  }
+}
+
+TEST_F(CutAnimationTest, AFrameTheFileCutsShortIsAPictureCutShort) {
+  const CutAnimation a = MakeCutAnimation();
+  // The file ends in the middle of the last frame's raster.
+  const std::size_t length = a.raster[2] + (a.end[2] - a.raster[2]) / 2;
+  WriteFile(kPictureFile, {a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(length)});
+  AnimateFrames = false;
+  struct Case {
+    int frame;
+    bool cut;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.frame);
+    WantedFrame = c.frame;
+    ASSERT_EQ(RunBody(ReadAndDecode), 0);
+    EXPECT_EQ(FrameCount, 3);
+    EXPECT_EQ(FileEndedEarly, c.cut);
+    EXPECT_EQ(RowsShown(FrameRecorder::Colours(pc::CurrentDisplay())),
+              c.cut ? std::pair(3, 2) : std::pair(c.frame + 1, c.frame + 1));
+  }
+  // The plot of the cut frame fails as a cut picture's does; the frame
+  // before it is plotted.
+  for (const Case& c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.frame);
+    std::string command = "cd '" + directory_.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY " RASTRON_BINARY " --plot " + kPictureFile +
+                          " --frame " + std::to_string(c.frame) + " > pens.txt 2> errors.txt";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.cut ? 3 : 0) << Slurp(directory_ / "errors.txt");
+  }
+}
+
+TEST_F(CutAnimationTest, AFileThatCannotBeReadOrMovedInEndsWhereItStops) {
+  const CutAnimation a = MakeCutAnimation();
+  WriteFile(kPictureFile, a.bytes);
+  ASSERT_EQ(RunBody([] {
+              FileName = kPictureFile;
+              if (!OpenGifFile() || !ReadGifHeader()) return 1;
+              ReadColorTable();
+              // The file stops answering just as its frames are counted.
+              pc::Close(GifFile);
+              const FrameTally tally = CountFrames();
+              EXPECT_EQ(tally.frames, 1);
+              EXPECT_TRUE(tally.ends_early);
+              EXPECT_TRUE(FileEndedEarly);
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace

@@ -162,13 +162,15 @@ constexpr std::array<CommonKey, 12> kCommonKeys{{
 
 // A curses screen on the terminal: on standard input and output, or on the
 // terminal found while they are redirected.
-SCREEN* NewScreen(const TerminalDevice& terminal) {
-  if (terminal.input == STDIN_FILENO && terminal.output == STDOUT_FILENO) return newterm(nullptr, stdout, stdin);
+// type names the terminal type, or is empty for TERM's.
+SCREEN* NewScreen(const TerminalDevice& terminal, const std::string& type) {
+  const char* name = type.empty() ? nullptr : type.c_str();
+  if (terminal.input == STDIN_FILENO && terminal.output == STDOUT_FILENO) return newterm(name, stdout, stdin);
   // Streams of their own over the descriptors, opened once for the run.
   static FILE* const output = fdopen(terminal.output, "w");
   static FILE* const input = fdopen(terminal.input, "r");
   if (output == nullptr || input == nullptr) return nullptr;
-  return newterm(nullptr, output, input);
+  return newterm(name, output, input);
 }
 
 // Teaches curses the sequences its terminal description may lack.
@@ -305,10 +307,16 @@ void TerminalFrontend::ChooseGraphicsWay() {
     facts.client_kitty = tmux_.passthrough && SpeaksKitty(tmux_.ClientTerminal());
   }
   bool known = facts.kitty || facts.sixel || facts.iterm2;
-  if (facts.requested.empty() && !facts.in_tmux && !known) {
+  bool ask_graphics = facts.requested.empty() && !facts.in_tmux && !known;
+  // A terminal whose type names fewer than 256 colours may have them all the
+  // same (xterm under TERM=xterm): asked, so that its text screens can take
+  // the VGA's colours. tmux says what its client has.
+  bool ask_colours = !facts.in_tmux && !facts.direct_colour && description_.colours < 256;
+  if (ask_graphics || ask_colours) {
     answer_ = QueryTerminal(FindTerminal().input, FindTerminal().output, kQueryTimeoutMs);
-    facts.kitty = answer_.kitty;
-    facts.sixel = answer_.sixel;
+    facts.kitty = facts.kitty || answer_.kitty;
+    facts.sixel = facts.sixel || answer_.sixel;
+    if (answer_.colours_256) facts.colours = 256;
   }
   graphics_ = ChooseGraphics(facts);
   through_tmux_ = facts.in_tmux && facts.tmux_passthrough && graphics_ == GraphicsKind::Kitty;
@@ -337,7 +345,9 @@ bool TerminalFrontend::CheckTerminal(std::string& why) {
 
 bool TerminalFrontend::StartCurses(std::string& why) {
   const TerminalDevice& terminal = FindTerminal();
-  if ((screen_ = NewScreen(terminal)) == nullptr) {
+  const std::string type =
+      answer_.colours_256 && description_.colours < 256 ? TypeWith256Colours(terminal.output) : std::string();
+  if ((screen_ = NewScreen(terminal, type)) == nullptr) {
     why = "the terminal type TERM=" + WithoutControls(Environment("TERM")) + " is not known here";
     return false;
   }

@@ -21,6 +21,9 @@ constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x
 // may answer one and not the other).
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kAreaSizeQuery = "\x1b[14t";
+// The value of colour 255, answered as OSC 4 ; 255 ; rgb:... by a terminal
+// that has 256 colours (xterm does whatever TERM says).
+constexpr std::string_view kColour255Query = "\x1b]4;255;?\x07";
 // Primary device attributes, which every terminal answers, last: attribute 4
 // means sixels.
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
@@ -32,7 +35,7 @@ constexpr char kEscape = '\x1b';
 struct Sequence {
   std::size_t length = 0;
   bool cut = false;  // the bytes end inside it
-  char kind = 0;     // '[' for CSI, '_' for APC
+  char kind = 0;     // '[' for CSI, '_' for APC, ']' for OSC
   char marker = 0;
   char final = 0;
   std::array<int, 16> params{};
@@ -88,12 +91,32 @@ Sequence ReadApc(std::string_view bytes) {
   return seq;
 }
 
+// An OSC string: ESC ] up to BEL or the string terminator ESC \.
+Sequence ReadOsc(std::string_view bytes) {
+  Sequence seq;
+  seq.kind = ']';
+  std::size_t end = bytes.find_first_of("\x07\x1b", 2);
+  if (end == std::string_view::npos || (bytes[end] == '\x1b' && end + 1 >= bytes.size())) {
+    seq.cut = true;
+  } else if (bytes[end] == '\x07') {
+    seq.length = end + 1;
+  } else if (bytes[end + 1] == '\\') {
+    seq.length = end + 2;
+  }
+  return seq;
+}
+
 // Takes what one answer says into answer; false when the sequence answers
 // nothing that was asked (a key such as an arrow).
 bool TakeAnswer(const Sequence& seq, std::string_view text, TerminalAnswer& answer) {
   if (seq.kind == '_') {
     if (text.substr(0, 3) != "\x1b_G") return false;
     answer.kitty = answer.kitty || text.find("i=31;OK") != std::string_view::npos;
+    return true;
+  }
+  if (seq.kind == ']') {
+    if (text.substr(0, 8) != "\x1b]4;255;") return false;
+    answer.colours_256 = true;
     return true;
   }
   const auto param = [&seq](int i) { return seq.params[static_cast<std::size_t>(i)]; };
@@ -124,6 +147,7 @@ Sequence ReadSequence(std::string_view bytes) {
   if (bytes.size() < 2) return Sequence{};
   if (bytes[1] == '[') return ReadCsi(bytes);
   if (bytes[1] == '_') return ReadApc(bytes);
+  if (bytes[1] == ']') return ReadOsc(bytes);
   return Sequence{};
 }
 
@@ -170,6 +194,7 @@ TerminalAnswer QueryTerminal(int in_fd, int out_fd, int timeout_ms) {
   query += kKittyQuery;
   query += kCellSizeQuery;
   query += kAreaSizeQuery;
+  query += kColour255Query;
   query += kDeviceAttributesQuery;
   if (write(out_fd, query.data(), query.size()) < 0) {
     tcsetattr(in_fd, TCSANOW, &normal);

@@ -1,5 +1,5 @@
-// Asking the terminal what it can do: kitty graphics, sixels, the size of a
-// character cell in pixels; keys typed meanwhile are kept apart from the
+// Asking the terminal what it can do: kitty graphics, sixels, 256 colours,
+// the size of a character cell in pixels; keys typed meanwhile are kept apart from the
 // answers.
 #pragma once
 
@@ -18,6 +18,9 @@ struct TerminalAnswer {
   // The text area's size in pixels, 0 when unknown.
   int area_width = 0;
   int area_height = 0;
+  // Colour 255 has a value: the terminal has 256 colours, whatever its
+  // terminal type says.
+  bool colours_256 = false;
   bool answered = false;  // the device attributes came back
   // The bytes that were no answer: keys typed before, among or after the
   // answers, in the order they came (the rest of a longer typing is lost).

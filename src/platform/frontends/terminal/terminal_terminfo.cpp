@@ -5,6 +5,9 @@
 #include <ncursesw/term.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace rastron::pc {
 namespace {
 
@@ -35,8 +38,20 @@ TerminalDescription CheckTerminalType(int fd) {
   TerminalDescription description;
   description.type = Present(tigetstr("cup")) ? TerminalType::Usable : TerminalType::CannotPlaceCursor;
   description.direct_colour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+  description.colours = std::max(tigetnum("colors"), 0);
   del_curterm(cur_term);
   return description;
+}
+
+std::string TypeWith256Colours(int fd) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return {};
+  std::string variant = std::string(term) + "-256color";
+  int status = 0;
+  if (setupterm(variant.c_str(), fd, &status) != OK) return term;
+  const bool usable = tigetnum("colors") >= 256 && Present(tigetstr("cup"));
+  del_curterm(cur_term);
+  return usable ? variant : term;
 }
 
 void AppendCapability(std::string& out, const char* name) { AppendThroughTputs(out, tigetstr(name)); }

@@ -14,11 +14,17 @@ enum class TerminalType { Usable, Unknown, CannotPlaceCursor };
 struct TerminalDescription {
   TerminalType type = TerminalType::Unknown;
   bool direct_colour = false;
+  int colours = 0;  // the colours it names, 0 for none
 };
 
 // Looks TERM up on its own for the terminal on fd, before curses starts, so
 // that a refusal leaves nothing of the database behind.
 TerminalDescription CheckTerminalType(int fd);
+
+// The type for curses of a terminal of type TERM that has answered that it
+// has 256 colours where its description names fewer (xterm under TERM=xterm):
+// TERM's own 256-colour variant where the database has one, else TERM.
+std::string TypeWith256Colours(int fd);
 
 // Appends the string capability named (sgr0, cnorm...) of the terminal that
 // curses runs on; nothing when it has none.

@@ -183,6 +183,34 @@ TEST(TerminalQueryTest, ReadsTheAnswerToTheQuery) {
   }
 }
 
+TEST(TerminalQueryTest, AnAnswerForColour255SaysTheTerminalHas256Colours) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    bool colours_256;
+    std::string_view typed;
+  };
+  const Case kCases[] = {
+      {"ended by BEL", "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1c", true, ""},
+      {"ended by ST", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?64;1c", true, ""},
+      {"keys on either side",
+       "a\x1b]4;255;rgb:eeee/eeee/eeee\x07"
+       "b\x1b[?64;1c",
+       true, "ab"},
+      {"no answer for it", "\x1b[?62;22c", false, ""},
+      {"another colour's answer is not it", "\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b[?62c", false,
+       "\x1b]4;15;rgb:ffff/ffff/ffff\x07"},
+      {"cut off by the time-out", "\x1b[?62c\x1b]4;255;rgb:ee", false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TerminalAnswer answer = ParseTerminalAnswer(c.bytes);
+    EXPECT_EQ(answer.colours_256, c.colours_256);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.Typed(), c.typed);
+  }
+}
+
 TEST(TerminalTmuxFactsTest, ReadsWhatTmuxSaysOfThePaneAndItsClient) {
   struct Case {
     const char* name;

@@ -216,11 +216,13 @@ TEST_F(TerminalOnX11Test, AVt340DrawsThePictureInSixels) {
   PixelPicture picture;
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
   ASSERT_TRUE(StartXterm("-ti vt340", std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY + " SUNSET.GIF"));
-  // The information screen, in yellow, then the picture.
+  // The information screen, in yellow (the VGA's, as near as the terminal's
+  // colours have it), then the picture.
   PixelPicture shot;
   auto shows_yellow = [&] {
     if (!Shot(shot)) return false;
-    return std::find(shot.pixels.begin(), shot.pixels.end(), 0xFFFF00u) != shot.pixels.end();
+    return std::any_of(shot.pixels.begin(), shot.pixels.end(),
+                       [](std::uint32_t p) { return p == 0xFFFF00u || p == 0xFFFF5Fu || p == 0xFFFF55u; });
   };
   for (int i = 0; i < 50 && !shows_yellow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(shows_yellow()) << "no information screen";
@@ -333,24 +335,28 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
 TEST_F(TerminalOnX11Test, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem) {
   std::ofstream(directory_ / "A.GIF") << "GIF87a";
   struct Case {
-    const char* term;
+    const char* options;       // xterm's: the terminal type, and what it answers
     std::uint32_t background;  // of the list's heading: light grey
     std::uint32_t text;        // yellow
   };
   const Case kCases[] = {
       // The VGA's own colours, exact.
-      {"xterm-direct", 0xAAAAAA, 0xFFFF55},
+      {"-tn xterm-direct", 0xAAAAAA, 0xFFFF55},
       // The nearest of the 256 colours: the grey ramp's 168, the cube's 255 and 95.
-      {"xterm-256color", 0xA8A8A8, 0xFFFF5F},
-      // Eight colours: the terminal's own light grey, yellow as bold brown.
-      {"xterm", 0xE5E5E5, 0xFFFF00},
+      {"-tn xterm-256color", 0xA8A8A8, 0xFFFF5F},
+      // A type of eight colours on a terminal that answers for colour 255:
+      // the 256 colours all the same.
+      {"-tn xterm", 0xA8A8A8, 0xFFFF5F},
+      // Eight colours, the terminal saying nothing of more: its own light
+      // grey, yellow as bold brown.
+      {"-tn xterm -xrm '*allowColorOps: false'", 0xE5E5E5, 0xFFFF00},
   };
   // The 80 by 25 screen stands in the middle of the 100 by 40 terminal; its
   // first row starts "Current Directory is ".
   const int left = (kColumns - 80) / 2, top = (kRows - 25) / 2;
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.term);
-    ASSERT_TRUE(StartXterm(std::string("-tn ") + c.term, std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY));
+    SCOPED_TRACE(c.options);
+    ASSERT_TRUE(StartXterm(c.options, std::string("RASTRON_FRONTEND=terminal ") + RASTRON_BINARY));
     const std::set<std::uint32_t> expected{c.background, c.text};
     PixelPicture shot;
     std::set<std::uint32_t> colours;
