@@ -211,8 +211,7 @@ void DrawIntoCanvas(ChafaCanvas* canvas, const Image& image, GraphicsKind kind, 
 // left edge, a pixel picture starts at its top-left corner.
 void EncodeWithChafa(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                      std::string& out) {
-  ChafaCanvas* canvas = CanvasFor(kind, area);
-  DrawIntoCanvas(canvas, image, kind, area);
+  ChafaCanvas* canvas = DrawnCanvas(image, kind, area);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   if (!IsSymbols(kind)) {
@@ -256,6 +255,12 @@ ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area) {
     chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   }
   return config;
+}
+
+ChafaCanvas* DrawnCanvas(const Image& image, GraphicsKind kind, const PictureArea& area) {
+  ChafaCanvas* canvas = CanvasFor(kind, area);
+  DrawIntoCanvas(canvas, image, kind, area);
+  return canvas;
 }
 
 GraphicsKind ChooseGraphics(const GraphicsFacts& facts) {

@@ -8,6 +8,7 @@
 #include "platform/render.h"
 
 struct ChafaTermInfo;
+struct ChafaCanvas;
 struct ChafaCanvasConfig;
 
 namespace rastron::pc {
@@ -55,6 +56,11 @@ PictureArea FitPicture(int columns, int rows, int cell_width, int cell_height);
 // libchafa's settings for a picture over area in that way (the caller
 // unrefs it).
 ChafaCanvasConfig* NewCanvasConfig(GraphicsKind kind, const PictureArea& area);
+
+// The canvas libchafa has drawn image in, in that way (not kitty or iTerm2)
+// over area: the frame as it is sent. Kept while the way and the area stay
+// the same; the caller does not unref it.
+ChafaCanvas* DrawnCanvas(const Image& image, GraphicsKind kind, const PictureArea& area);
 
 // Appends to out the bytes that draw image over area in that way. term_info
 // describes the terminal (its sequences for the symbol pictures).

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/frontends/terminal/terminal_query.h"
 #include "platform/frontends/terminal/terminal_tmux.h"
+#include "platform/render.h"
 
 namespace rastron::pc {
 namespace {
@@ -323,17 +326,9 @@ double Ink(gunichar symbol, int x, int y) {
 std::uint32_t Channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
 // The mean difference, per colour component, between image and the symbols
-// frame that libchafa draws of it with config, the frame drawn as 8 by 8
-// pixels a cell and compared pixel for pixel with the image stretched to it.
-double FrameError(const Image& image, ChafaCanvasConfig* config) {
-  int columns = 0, rows = 0;
-  chafa_canvas_config_get_geometry(config, &columns, &rows);
-  std::vector<std::uint8_t> rgb;
-  for (int i = 0; i < image.width * image.height; ++i) {
-    for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(Channel(image.pixels[i], shift)));
-  }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), image.width, image.height, image.width * 3);
+// frame of columns by rows cells in canvas, the frame drawn as 8 by 8 pixels
+// a cell and compared pixel for pixel with the image stretched to it.
+double CanvasError(const Image& image, ChafaCanvas* canvas, int columns, int rows) {
   double total = 0;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -354,8 +349,23 @@ double FrameError(const Image& image, ChafaCanvasConfig* config) {
       }
     }
   }
-  chafa_canvas_unref(canvas);
   return total / (columns * rows * 64 * 3);
+}
+
+// The same for the frame that libchafa draws of image with config, given
+// the pixels as plain RGB.
+double FrameError(const Image& image, ChafaCanvasConfig* config) {
+  int columns = 0, rows = 0;
+  chafa_canvas_config_get_geometry(config, &columns, &rows);
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < image.width * image.height; ++i) {
+    for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(Channel(image.pixels[i], shift)));
+  }
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), image.width, image.height, image.width * 3);
+  double error = CanvasError(image, canvas, columns, rows);
+  chafa_canvas_unref(canvas);
+  return error;
 }
 
 // A picture with smooth areas, hard edges and fine detail.
@@ -375,8 +385,9 @@ std::unique_ptr<Image> TestPicture() {
   return image;
 }
 
-// The cheaper symbols frame the program asks libchafa for looks as close to
-// the picture as the frame of libchafa's own default effort.
+// The cheaper symbols frame the program sends, as it hands libchafa the
+// pixels, looks as close to the picture as the frame of libchafa's own
+// default effort.
 TEST(TerminalPictureTest, TheCheaperSymbolsFrameIsAsCloseToThePicture) {
   auto image = TestPicture();
   PictureArea area = FitPicture(177, 50, 10, 20);
@@ -389,7 +400,8 @@ TEST(TerminalPictureTest, TheCheaperSymbolsFrameIsAsCloseToThePicture) {
   chafa_symbol_map_add_by_tags(halves, CHAFA_SYMBOL_TAG_HHALF);
   chafa_canvas_config_set_symbol_map(coarse, halves);
   chafa_symbol_map_unref(halves);
-  double our_error = FrameError(*image, ours);
+  double our_error =
+      CanvasError(*image, DrawnCanvas(*image, GraphicsKind::SymbolsTruecolor, area), area.columns, area.rows);
   double thorough_error = FrameError(*image, thorough);
   double coarse_error = FrameError(*image, coarse);
   for (ChafaCanvasConfig* config : {ours, thorough, coarse}) chafa_canvas_config_unref(config);
