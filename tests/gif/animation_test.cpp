@@ -190,7 +190,9 @@ TEST_F(AnimationTest, EveryFrameShowsPillowsComposedFrame) {
                 EXPECT_TRUE(ComposedPicture);
                 EXPECT_EQ(FrameCount, static_cast<int>(frames.rgba.size()));
                 for (int k = 0; k < FrameCount; ++k) {
-                  if (k > 0) EXPECT_TRUE(ShowNextFrame());
+                  if (k > 0) {
+                    EXPECT_TRUE(ShowNextFrame());
+                  }
                   // Delays of 0 and 1 hundredths play as 10.
                   int duration = frames.durations[static_cast<std::size_t>(k)];
                   EXPECT_EQ(FrameDelayMs(), duration <= 10 ? 100 : duration) << "frame " << k;
@@ -316,7 +318,9 @@ TEST_F(PlayKeysTest, PaletteKeysActWhileThePlayGoesOn) {
     EXPECT_TRUE(AllGrey(recorder.frames_[1]));
     // The grey first frame, then the second: grey too, or in its own colours.
     EXPECT_EQ(AllGrey(recorder.frames_[2]), c.stays_grey);
-    if (!c.stays_grey) EXPECT_TRUE(SameAsPillow(recorder.frames_[2], frames, 1));
+    if (!c.stays_grey) {
+      EXPECT_TRUE(SameAsPillow(recorder.frames_[2], frames, 1));
+    }
   }
 }
 

@@ -94,11 +94,23 @@ wait_for "[ -s '$work/terminal.status' ]" || fail "the terminal run does not end
 # The window, on a display of its own: the window comes, then Escape. Under
 # the leak checker the run goes without it: the system libraries SDL starts
 # (D-Bus, X11) keep what they allocate to the end of the process.
-exec 3>"$work/display"
-Xvfb :$((100 + $$ % 30000)) -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>/dev/null &
-server=$!
-exec 3>&-
-wait_for "[ -s '$work/display' ]" || fail "Xvfb does not start"
+# A display number that another server holds makes Xvfb end at once, and the
+# next number is tried. -noreset: the server would otherwise start afresh,
+# refusing connections meanwhile, each time xdotool's look for the window
+# leaves it without clients.
+running() {
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
+}
+attempt=0
+until [ -s "$work/display" ]; do
+  [ $attempt -lt 50 ] || fail "Xvfb does not start"
+  server=
+  Xvfb :$((100 + ($$ + attempt * 7919) % 60000)) -noreset -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+    3>"$work/display" 2>/dev/null &
+  server=$!
+  wait_for "[ -s '$work/display' ] || ! running $server" || fail "Xvfb does not start"
+  attempt=$((attempt + 1))
+done
 display=:$(cat "$work/display")
 DISPLAY=$display RASTRON_SOUND=off ASAN_OPTIONS=detect_leaks=0 env -u WAYLAND_DISPLAY \
   sh "$work/run_packaged.sh" "$work" "$root" window \

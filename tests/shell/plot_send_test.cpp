@@ -40,6 +40,19 @@ constexpr const char* kBaud = "230400";
                                        << sent.substr(at, 40) << "'";
 }
 
+// Reads what is left on the terminal after the program on it has ended,
+// until the terminal says it is closed.
+void DrainInto(int terminal, std::string& into) {
+  char bytes[256];
+  for (;;) {
+    pollfd entry{terminal, POLLIN, 0};
+    if (poll(&entry, 1, 1000) <= 0) return;
+    const ssize_t count = read(terminal, bytes, sizeof bytes);
+    if (count <= 0) return;
+    into.append(bytes, static_cast<std::size_t>(count));
+  }
+}
+
 class PlotSendTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -96,7 +109,11 @@ class PlotSendTest : public ProgramTest {
         [[maybe_unused]] ssize_t typed = write(terminal, answers[answered].data(), answers[answered].size());
         ++answered;
       }
-      if (waitpid(child, &raw, WNOHANG) == child) break;
+      if (waitpid(child, &raw, WNOHANG) == child) {
+        // What the program wrote last may still wait in the terminal.
+        DrainInto(terminal, terminal_);
+        break;
+      }
       if (std::chrono::steady_clock::now() > give_up) {
         kill(child, SIGKILL);
         waitpid(child, &raw, 0);

@@ -51,19 +51,8 @@ class SignalDuringPlotTest : public ProgramTest {
     std::ofstream(directory_ / ".keys", std::ios::binary) << keys;
     const std::string command = "cd '" + directory_.string() + "' && RASTRON_FRONTEND=headless exec " + RASTRON_BINARY +
                                 " " + arguments + " < .keys > /dev/null 2> .err";
-    std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
-                              nullptr};
     // Started below the watch that follows it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
-    posix_spawnattr_setschedpolicy(&attributes, SCHED_OTHER);
-    const sched_param ordinary{0};
-    posix_spawnattr_setschedparam(&attributes, &ordinary);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "sh", nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return failed == 0 ? pid : -1;
+    return SpawnShell(command);
   }
 
   // Runs the program until the signal reaches it while its count-th file is

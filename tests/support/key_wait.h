@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace rastron::testing {
 
@@ -25,13 +25,10 @@ inline bool BlockedAtKeyWait(const std::string& pid) {
   return number == "7" && count == "0x1" && timeout == kKeyWaitSlice;
 }
 
-// Waits until the process pid waits for a key; false, and a failure, after
-// five seconds.
+// Waits until the process pid waits for a key; false, and a failure, when it
+// never does.
 inline bool WaitUntilWaitingForKey(const std::string& pid) {
-  for (int i = 0; i < 500; ++i) {
-    if (BlockedAtKeyWait(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (WaitUntil([&] { return BlockedAtKeyWait(pid); })) return true;
   ADD_FAILURE() << "process " << pid << " never waited for a key";
   return false;
 }

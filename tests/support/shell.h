@@ -21,6 +21,13 @@ inline std::string ShellOutput(const std::string& command) {
   return out;
 }
 
+// The output of a shell command without the line ends and spaces at its end.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out = ShellOutput(command);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
 // The tool can be run by its name.
 inline bool OnPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;

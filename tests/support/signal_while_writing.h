@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace rastron::testing {
 
@@ -49,6 +52,24 @@ inline bool ProcessEnded(pid_t pid) {
   if (!std::getline(stat, line)) return true;
   const std::size_t after_name = line.rfind(") ");
   return after_name != std::string::npos && after_name + 2 < line.size() && line[after_name + 2] == 'Z';
+}
+
+// Starts a shell command without waiting for it, with the ordinary
+// scheduling whatever the caller's (a watch's real-time priority is not
+// handed on); its pid, or -1.
+inline pid_t SpawnShell(const std::string& command) {
+  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
+                            nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+  posix_spawnattr_setschedpolicy(&attributes, SCHED_OTHER);
+  const sched_param ordinary{0};
+  posix_spawnattr_setschedparam(&attributes, &ordinary);
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "sh", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed == 0 ? pid : -1;
 }
 
 class TemporaryFileWatch {

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/shell.h"
+#include "support/wait_until.h"
 
 namespace rastron::testing {
 
@@ -21,24 +20,18 @@ class TmuxSession {
 
   std::string Screen() const { return Tmux("capture-pane -p -t t"); }
 
-  // Waits until the screen shows text; false, and a failure, after five
-  // seconds.
+  // Waits until the screen shows text; false, and a failure, when it never
+  // does.
   bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (WaitUntil([&] { return Screen().find(text) != std::string::npos; })) return true;
     ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
     return false;
   }
 
-  // Waits until the screen no longer shows text; false, and a failure, after
-  // five seconds.
+  // Waits until the screen no longer shows text; false, and a failure, when
+  // it stays.
   bool WaitUntilGone(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (WaitUntil([&] { return Screen().find(text) == std::string::npos; })) return true;
     ADD_FAILURE() << "never gone: " << text << "\n" << Screen();
     return false;
   }

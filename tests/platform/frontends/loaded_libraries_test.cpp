@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "support/key_wait.h"
+#include "support/temporary_directory.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -57,10 +59,10 @@ bool MapsAnyLibrary(const std::string& pid) {
 class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::TmuxSession {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("rastron-libraries-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    directory_ = rastron::testing::NewTemporaryDirectory("rastron-libraries-");
+    ASSERT_FALSE(directory_.empty());
     fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
-    socket_ = "rastron-libraries-" + std::to_string(getpid());
+    socket_ = directory_.filename().string();
   }
   void TearDown() override {
     Tmux("kill-server");
@@ -87,9 +89,7 @@ class LoadedLibrariesTest : public ::testing::Test, protected rastron::testing::
     SendKeys("Enter");
     ASSERT_TRUE(WaitFor("Press any key to view GIF"));
     SendKeys("Space");
-    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    rastron::testing::WaitUntil([&] { return Screen().find("Image Size") == std::string::npos; });
     // The tone of a finished picture comes before the picture loop's key wait.
     ASSERT_TRUE(rastron::testing::WaitUntilWaitingForKey(PanePid()));
   }
@@ -158,8 +158,7 @@ TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsTones) {
     ASSERT_TRUE(WaitFor("Current Directory is"));
     EXPECT_EQ(Screen().find("ALSA"), std::string::npos) << Screen();
     SendKeys("Escape");
-    for (int i = 0; i < 100 && fs::exists("/proc/" + pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rastron::testing::WaitUntil([&] { return !fs::exists("/proc/" + pid); });
     EXPECT_EQ(Errors(), "");
     Tmux("kill-server");
   }

@@ -13,6 +13,7 @@
 
 #include "support/binary_run.h"
 #include "support/shell.h"
+#include "support/temporary_directory.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -24,9 +25,9 @@ using rastron::testing::Slurp;
 class StandardErrorTest : public ::testing::Test, protected rastron::testing::TmuxSession {
  protected:
   void SetUp() override {
-    socket_ = "rastron-stderr-" + std::to_string(getpid());
-    directory_ = fs::temp_directory_path() / socket_;
-    fs::create_directories(directory_);
+    directory_ = rastron::testing::NewTemporaryDirectory("rastron-stderr-");
+    ASSERT_FALSE(directory_.empty());
+    socket_ = directory_.filename().string();
     fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "RINGS.GIF", directory_ / "RINGS.GIF");
   }
   void TearDown() override {

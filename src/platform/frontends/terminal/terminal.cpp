@@ -44,8 +44,10 @@ namespace {
 // How long an Escape waits for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 25;
 // How long the terminal has to answer the query of its abilities, and the
-// tmux server to answer for the pane and its client.
-constexpr int kQueryTimeoutMs = 150;
+// tmux server to answer for the pane and its client. Terminals answer the
+// query's last part at once, which ends the wait; the limit is for a slow
+// link or a busy machine, where an answer cut off would be read as keys.
+constexpr int kQueryTimeoutMs = 1000;
 constexpr int kTmuxTimeoutMs = 500;
 // Shortest time between two redraws while the program only polls the keys.
 constexpr std::int64_t kPollRedrawMs = 40;

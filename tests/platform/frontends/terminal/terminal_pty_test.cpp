@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/wait_until.h"
+
 namespace {
 
 const std::string kProbe = RASTRON_TERMINAL_PROBE;
@@ -72,10 +74,10 @@ class ProbeOnPty {
     ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // Reads what the program writes until its text holds wanted; false after
-  // five seconds.
+  // Reads what the program writes until its text holds wanted; false when it
+  // never does, or when the program closes the terminal first.
   bool ReadUntil(std::string_view wanted, bool plain = true) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + rastron::testing::kPatience;
     while ((plain ? PlainText(output_) : output_).find(wanted) == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd in{terminal_, POLLIN, 0};
@@ -90,10 +92,9 @@ class ProbeOnPty {
 
   // Waits for the program's end; its exit status.
   int Wait() {
+    ReadUntil("\x01", false);  // drains the output until the program closes the terminal
     int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-      ReadUntil("\x01", false);  // drains the output meanwhile
-    }
+    if (waitpid(pid_, &status, 0) != pid_) status = -1;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

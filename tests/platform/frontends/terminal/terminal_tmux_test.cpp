@@ -27,7 +27,9 @@
 #include "support/png_picture.h"
 #include "support/shell.h"
 #include "support/signal_while_writing.h"
+#include "support/temporary_directory.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace rastron::pc {
 namespace {
@@ -131,9 +133,9 @@ std::string Cube(int pc_colour) { return "i" + std::to_string(NearestCubeColour(
 class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession {
  protected:
   void SetUp() override {
-    socket_ = "rastron-test-" + std::to_string(getpid());
-    directory_ = std::filesystem::temp_directory_path() / socket_;
-    std::filesystem::create_directories(directory_);
+    directory_ = testing::NewTemporaryDirectory("rastron-tmux-");
+    ASSERT_FALSE(directory_.empty());
+    socket_ = directory_.filename().string();
   }
   void TearDown() override {
     Tmux("kill-server");
@@ -164,10 +166,7 @@ class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession 
     SendKeys("Enter");
     if (!WaitFor("Press any key to view GIF")) return false;
     SendKeys("Space");
-    for (int i = 0; i < 100 && Screen().find("Image Size") != std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return Screen().find("Image Size") == std::string::npos;
+    return testing::WaitUntil([&] { return Screen().find("Image Size") == std::string::npos; });
   }
 
   std::string ColouredScreen() { return Tmux("capture-pane -p -e -t t"); }
@@ -341,10 +340,10 @@ TEST_F(TerminalTmuxTest, ShowsAPictureInColourSymbolsThenTheTextAgain) {
   REQUIRE_TMUX();
   Start("RASTRON_GRAPHICS= " + kProbe + " picture", "tmux-256color", 100, 30);
   std::vector<PaneCell> cells;
-  for (int i = 0; i < 100 && cells.size() < 90; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::WaitUntil([&] {
     cells = Cells(15);
-  }
+    return cells.size() >= 90;
+  });
   // A 4:3 picture in 100 by 30 cells of 1:2 is 80 cells wide, centred, in
   // bands of 4 cells: colour 0 (black), 1 (blue), 2...
   ASSERT_GE(cells.size(), 90u);
@@ -470,7 +469,7 @@ TEST_F(TerminalTmuxTest, PicturesKeepTheirColoursWithAndWithoutTrueColour) {
     SendKeys("Space");
     // The picture once its frames have stopped changing.
     std::string screen = ColouredScreen(), last;
-    for (int i = 0; i < 60 && (screen != last || screen.find("Image Size") != std::string::npos); ++i) {
+    for (int i = 0; i < 200 && (screen != last || screen.find("Image Size") != std::string::npos); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       last = screen;
       screen = ColouredScreen();
@@ -606,11 +605,9 @@ TEST_F(TerminalTmuxTest, KittyGraphicsPassThroughTmuxToATerminalThatSpeaksThem) 
     ASSERT_TRUE(WaitFor("Press any key to view GIF"));
     SendKeys("Space");
     std::string keys, pixels;
-    bool got = false;
-    for (int i = 0; i < 40 && !got; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      got = LastKittyPicture(testing::Slurp(record), keys, pixels);
-    }
+    // Where no kitty picture may come, the test looks for one for 4 seconds.
+    bool got = testing::WaitUntil([&] { return LastKittyPicture(testing::Slurp(record), keys, pixels); },
+                                  c.kitty ? testing::kPatience : std::chrono::milliseconds(4000));
     if (!c.kitty) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       EXPECT_EQ(testing::Slurp(record).find("\x1b_G"), std::string::npos);
@@ -771,11 +768,8 @@ TEST_F(TerminalTmuxTest, ATerminalGoneWithoutAHangUpSignalEndsTheProgram) {
     ASSERT_FALSE(pid.empty());
     Tmux("kill-pane -t t");
     auto gone = [&] { return !std::filesystem::exists("/proc/" + pid + "/stat") || ProcessIsZombie(pid); };
-    for (int i = 0; i < 20 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(gone()) << "still running a second after the terminal went away";
-    for (int i = 0; i < 20 && !std::filesystem::exists(status); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    EXPECT_TRUE(testing::WaitUntil(gone)) << "still running after the terminal went away";
+    testing::WaitUntil([&] { return std::filesystem::exists(status); });
     std::string code;
     std::ifstream(status) >> code;
     EXPECT_EQ(code, "129");
@@ -804,9 +798,7 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   EXPECT_EQ(name_cell(2).background, Cube(5));
   SendKeys("Right Right Right");
   ASSERT_TRUE(WaitFor("SUNSET.GIF"));
-  for (int i = 0; i < 40 && name_cell(50).background != Cube(5); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing::WaitUntil([&] { return name_cell(50).background == Cube(5); });
   EXPECT_EQ(name_cell(50).background, Cube(5));
   EXPECT_EQ(name_cell(2).background, Cube(7));
 
@@ -817,15 +809,15 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   // The picture, in colour symbols; then grey, then the file's colours again.
   SendKeys("Space");
   std::vector<std::string> colours;
-  for (int i = 0; i < 60 && (Screen().find("Image Size") != std::string::npos || colours.empty()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::WaitUntil([&] {
     colours = ColoursOf(Cells(12));
-  }
+    return Screen().find("Image Size") == std::string::npos && !colours.empty();
+  });
   ASSERT_EQ(Screen().find("Image Size"), std::string::npos);
   // The picture is drawn as it is decoded: its colours are taken once they
   // have stopped changing, so that a frame drawn before the last one does not
   // count as the file's colours.
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::vector<std::string> later = ColoursOf(Cells(12));
     if (later == colours) break;
@@ -833,17 +825,17 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
   }
   SendKeys("g");
   std::vector<std::string> grey = colours;
-  for (int i = 0; i < 60 && grey == colours; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::WaitUntil([&] {
     grey = ColoursOf(Cells(12));
-  }
+    return grey != colours;
+  });
   EXPECT_NE(grey, colours) << "grey scale changed nothing on the screen";
   SendKeys("c");
   std::vector<std::string> back = grey;
-  for (int i = 0; i < 60 && back != colours; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::WaitUntil([&] {
     back = ColoursOf(Cells(12));
-  }
+    return back == colours;
+  });
   EXPECT_EQ(back, colours) << "the file's colours did not come back";
 
   // The plot: the dialog, six pens, the first mode, and the pen order box.
@@ -937,13 +929,12 @@ TEST_F(TerminalTmuxTest, TheFrontendAndGraphicsOptionsWinOverTheirSettings) {
   ASSERT_TRUE(WaitFor("Image Size is 320 x 200"));
   SendKeys("Space");
   std::vector<std::string> colours;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::WaitUntil([&] {
     colours = ColoursOf(Cells(12));
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    if (colours.size() > 4) break;
-  }
+    return colours.size() > 4;
+  });
   EXPECT_GT(colours.size(), 4u) << Screen();
   SendKeys("Escape");
   SendKeys("Escape");
@@ -1093,9 +1084,7 @@ TEST_F(TerminalTmuxTest, EveryScreenFitsAnEightyByTwentyFourTerminal) {
     std::vector<PaneCell> cells = Cells(row);
     return cells.size() > 13 && cells[13].background == blue;
   };
-  for (int i = 0; i < 100 && !(blue_at(0) && blue_at(23)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing::WaitUntil([&] { return blue_at(0) && blue_at(23); });
   for (int row : {0, 12, 23}) EXPECT_TRUE(blue_at(row)) << "row " << row << "\n" << ColouredScreen();
   EXPECT_EQ(Screen().find("Image Size"), std::string::npos);
 
@@ -1310,10 +1299,10 @@ TEST_F(TerminalTmuxTest, TonesLastAsLongAsInTheWindowWhateverTheScreenDrawsBefor
     // The program ends once both tones are in the stream: closing the sound
     // device at once would cut the stream short.
     std::vector<RecordedTone> tones;
-    for (int i = 0; i < 100 && !(tones.size() >= 2 && tones.back().ended); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testing::WaitUntil([&] {
       tones = RecordedTones(sound);
-    }
+      return tones.size() >= 2 && tones.back().ended;
+    });
     SendKeys("Escape Escape Escape");
     ASSERT_TRUE(WaitFor("EXIT=0"));
     Tmux("kill-server");

@@ -24,6 +24,9 @@
 #include "platform/frontends/terminal/terminal_picture.h"
 #include "support/png_picture.h"
 #include "support/shell.h"
+#include "support/temporary_directory.h"
+#include "support/wait_until.h"
+#include "support/x_server.h"
 
 extern char** environ;
 
@@ -31,6 +34,7 @@ namespace rastron::pc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandOutput;
 using testing::OnPath;
 using testing::PixelPicture;
 using testing::ShellOutput;
@@ -39,56 +43,21 @@ using testing::ShellOutput;
 constexpr int kColumns = 100;
 constexpr int kRows = 40;
 
-// The output of a shell command without its last line end.
-std::string CommandOutput(const std::string& command) {
-  std::string out = ShellOutput(command);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 class TerminalOnX11Test : public ::testing::Test {
  protected:
   // One X server for the tests of this process, on a display of its own.
   static void SetUpTestSuite() {
-    if (!OnPath("Xvfb") || !OnPath("xterm") || !OnPath("xdotool") || !OnPath("import")) return;
-    std::array<int, 2> ends{};
-    if (pipe(ends.data()) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string wanted = ":" + std::to_string(32000 + getpid() % 30000);
-    std::array<char*, 9> argv{const_cast<char*>("Xvfb"),
-                              wanted.data(),
-                              const_cast<char*>("-noreset"),
-                              const_cast<char*>("-displayfd"),
-                              const_cast<char*>("3"),
-                              const_cast<char*>("-screen"),
-                              const_cast<char*>("0"),
-                              const_cast<char*>("1024x768x24"),
-                              nullptr};
-    if (posix_spawnp(&Server, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) Server = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::array<char, 16> number{};
-    ssize_t n = Server > 0 ? read(ends[0], number.data(), number.size() - 1) : 0;
-    close(ends[0]);
-    if (n <= 0) return;
-    Display = ":" + std::string(number.data(), static_cast<std::size_t>(n));
-    while (!Display.empty() && Display.back() == '\n') Display.pop_back();
-    setenv("DISPLAY", Display.c_str(), 1);
+    ToolsMissing = !OnPath("Xvfb") || !OnPath("xterm") || !OnPath("xdotool") || !OnPath("import");
+    if (!ToolsMissing && Server.Start("1024x768x24")) setenv("DISPLAY", Server.Display().c_str(), 1);
   }
-  static void TearDownTestSuite() {
-    if (Server > 0) {
-      kill(Server, SIGTERM);
-      waitpid(Server, nullptr, 0);
-    }
-  }
+  static void TearDownTestSuite() { Server.Stop(); }
 
   void SetUp() override {
-    if (Display.empty()) GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick's import is missing";
-    directory_ = fs::temp_directory_path() / ("rastron-x11-" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    if (ToolsMissing) GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick's import is missing";
+    // The tools are there: a server that does not start is a fault here.
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb is installed but did not start";
+    directory_ = testing::NewTemporaryDirectory("rastron-x11-");
+    ASSERT_FALSE(directory_.empty());
   }
   void TearDown() override {
     StopXterm();
@@ -106,7 +75,7 @@ class TerminalOnX11Test : public ::testing::Test {
                        "' 2>/dev/null";
     std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
     if (posix_spawnp(&xterm_, "sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    window_ = CommandOutput("timeout 10 xdotool search --sync --onlyvisible --classname xterm 2>/dev/null | head -n 1");
+    window_ = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --classname xterm 2>/dev/null | head -n 1");
     if (window_.empty()) return false;
     std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + window_);
     auto value = [&](const std::string& name) {
@@ -128,7 +97,7 @@ class TerminalOnX11Test : public ::testing::Test {
         (directory_ / "run.sh").string() + "' >/dev/null 2>&1";
     std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
     if (posix_spawnp(&xterm_, "sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    window_ = CommandOutput("timeout 10 xdotool search --sync --onlyvisible --class kitty 2>/dev/null | head -n 1");
+    window_ = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --class kitty 2>/dev/null | head -n 1");
     return !window_.empty();
   }
   void StopXterm() {
@@ -159,8 +128,8 @@ class TerminalOnX11Test : public ::testing::Test {
     return colours;
   }
 
-  static inline pid_t Server = 0;
-  static inline std::string Display;
+  static inline bool ToolsMissing = false;
+  static inline testing::XServer Server;
   fs::path directory_;
   pid_t xterm_ = 0;
   std::string window_;
@@ -225,8 +194,7 @@ TEST_F(TerminalOnX11Test, AVt340DrawsThePictureInSixels) {
     return std::any_of(shot.pixels.begin(), shot.pixels.end(),
                        [](std::uint32_t p) { return p == 0xFFFF00u || p == 0xFFFF5Fu || p == 0xFFFF55u; });
   };
-  for (int i = 0; i < 50 && !shows_yellow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(shows_yellow()) << "no information screen";
+  ASSERT_TRUE(testing::WaitUntil(shows_yellow)) << "no information screen";
   Type("space");
   // A sixel picture keeps off the last row, lest it scroll the screen; it
   // fills the largest 4:3 area of whole cells of the rest, centred.
@@ -235,12 +203,11 @@ TEST_F(TerminalOnX11Test, AVt340DrawsThePictureInSixels) {
   int width = area.columns * cell_width_, height = area.rows * cell_height_;
   constexpr int kTolerance = 8;
   Comparison comparison;
-  for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!Shot(shot)) continue;
+  testing::WaitUntil([&] {
+    if (!Shot(shot)) return false;
     comparison = Compare(shot, picture, left, top, width, height, kTolerance);
-    if (comparison.looked_at > 0 && comparison.off == 0) break;
-  }
+    return comparison.looked_at > 0 && comparison.off == 0;
+  });
   // SUNSET has few flat patches among its gradients, but enough.
   ASSERT_GT(comparison.looked_at, 1000);
   EXPECT_EQ(comparison.off, 0) << "of " << comparison.looked_at << " pixels, off by more than " << kTolerance;
@@ -272,7 +239,7 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
   ASSERT_TRUE(testing::ShownPicture(directory_, "SUNSET.GIF", picture));
   const std::string program =
       std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= ") + RASTRON_BINARY + " SUNSET.GIF";
-  const std::string socket = "rastron-kitty-" + std::to_string(getpid());
+  const std::string socket = directory_.filename().string() + "-kitty";
   struct Case {
     const char* name;
     std::string command;
@@ -295,8 +262,7 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
       if (!Shot(shot)) return false;
       return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
     };
-    for (int i = 0; i < 100 && !shows_text(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(shows_text()) << "no information screen";
+    ASSERT_TRUE(testing::WaitUntil(shows_text)) << "no information screen";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (c.space.empty()) {
       Type("space");
@@ -308,12 +274,11 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
     constexpr int kTolerance = 8;
     Comparison comparison;
     int left = 0, top = 0, right = 0, bottom = 0;
-    for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (!Shot(shot) || !LitBounds(shot, 800, 600, left, top, right, bottom)) continue;
+    testing::WaitUntil([&] {
+      if (!Shot(shot) || !LitBounds(shot, 800, 600, left, top, right, bottom)) return false;
       comparison = Compare(shot, picture, left, top, right - left + 1, bottom - top + 1, kTolerance);
-      if (comparison.looked_at > 0 && comparison.off == 0) break;
-    }
+      return comparison.looked_at > 0 && comparison.off == 0;
+    });
     int width = right - left + 1, height = bottom - top + 1;
     EXPECT_NEAR(width * 3, height * 4, 4 * 40) << width << "x" << height;
     EXPECT_GT(width, 600) << "the picture should fill the 800 by 600 pixels' height or width";
@@ -447,10 +412,10 @@ TEST_F(TerminalOnX11Test, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem
     const std::set<std::uint32_t> expected{c.background, c.text};
     PixelPicture shot;
     std::set<std::uint32_t> colours;
-    for (int i = 0; i < 50 && colours != expected; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::WaitUntil([&] {
       if (Shot(shot)) colours = ColoursOfCells(shot, left, top, 20);
-    }
+      return colours == expected;
+    });
     EXPECT_EQ(colours, expected);
     StopXterm();
   }

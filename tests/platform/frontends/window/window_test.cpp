@@ -26,8 +26,11 @@
 #include "platform/machine.h"
 #include "platform/render.h"
 #include "support/binary_run.h"
+#include "support/png_picture.h"
 #include "support/shell.h"
 #include "support/signal_while_writing.h"
+#include "support/temporary_directory.h"
+#include "support/x_server.h"
 
 extern char** environ;
 
@@ -36,35 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An RGB picture read from a PNG file, 0x00RRGGBB per pixel.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-};
-
-bool ReadPng(const fs::path& path, Picture& picture) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_BGRA;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
-  if (png_image_finish_read(&png, nullptr, picture.pixels.data(), 0, nullptr) == 0) return false;
-  for (std::uint32_t& p : picture.pixels) p &= 0xFFFFFF;
-  return true;
-}
-
-// The output of a shell command, its last line end removed.
-std::string CommandOutput(const std::string& command) {
-  std::string out = testing::ShellOutput(command);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
+using testing::CommandOutput;
 using testing::OnPath;
+using testing::ReadPngPicture;
+using testing::SpawnShell;
+// An RGB picture, 0x00RRGGBB per pixel.
+using Picture = testing::PixelPicture;
 
 // The first X window called RASTRON, in decimal; empty when there is none.
 std::string WindowId() { return CommandOutput("xdotool search --name '^RASTRON$' 2>/dev/null | head -n 1"); }
@@ -115,7 +95,7 @@ void TakeWindowShot() {
   std::string id = WindowId();
   ASSERT_FALSE(id.empty()) << "no window called RASTRON";
   ASSERT_EQ(std::system(("import -window " + id + " " + ShotPath).c_str()), 0);
-  ASSERT_TRUE(ReadPng(ShotPath, WindowShot));
+  ASSERT_TRUE(ReadPngPicture(ShotPath, WindowShot));
   RenderDisplay(CurrentDisplay(), RendererImage, true);
 }
 
@@ -123,57 +103,20 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     tools_missing_ = !OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import");
-    if (tools_missing_) return;
-    std::array<int, 2> pipe_ends{};
-    if (pipe(pipe_ends.data()) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // A display number of this process's own: servers that pick a free one
-    // themselves race each other when the tests run in parallel.
-    std::string wanted = ":" + std::to_string(100 + getpid() % 30000);
-    // -noreset: the server would otherwise start afresh, refusing to be
-    // connected to meanwhile, each time a test's window closes.
-    std::array<char*, 11> argv{const_cast<char*>("Xvfb"),
-                               wanted.data(),
-                               const_cast<char*>("-noreset"),
-                               const_cast<char*>("-displayfd"),
-                               const_cast<char*>("3"),
-                               const_cast<char*>("-screen"),
-                               const_cast<char*>("0"),
-                               const_cast<char*>("1600x1200x24"),
-                               const_cast<char*>("-nolisten"),
-                               const_cast<char*>("tcp"),
-                               nullptr};
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) server_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    std::array<char, 16> number{};
-    ssize_t n = server_ != 0 ? read(pipe_ends[0], number.data(), number.size() - 1) : -1;
-    close(pipe_ends[0]);
-    if (n <= 0) return;
-    display_ = std::string(":") + std::string(number.data(), static_cast<std::size_t>(n));
-    while (!display_.empty() && display_.back() == '\n') display_.pop_back();
+    if (!tools_missing_) server_.Start("1600x1200x24");
   }
 
-  static void TearDownTestSuite() {
-    if (server_ != 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-      server_ = 0;
-    }
-  }
+  static void TearDownTestSuite() { server_.Stop(); }
 
   void SetUp() override {
     if (tools_missing_) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing";
     // The tools are there: a server that does not start is a fault here.
-    ASSERT_FALSE(display_.empty()) << "Xvfb is installed but did not start";
-    setenv("DISPLAY", display_.c_str(), 1);
+    ASSERT_FALSE(server_.Display().empty()) << "Xvfb is installed but did not start";
+    setenv("DISPLAY", server_.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    directory_ = fs::temp_directory_path() / ("rastron_window_" + std::to_string(getpid()));
-    fs::create_directories(directory_);
+    directory_ = testing::NewTemporaryDirectory("rastron-window-");
+    ASSERT_FALSE(directory_.empty());
     ShotPath = (directory_ / "window.png").string();
     CodesRead.clear();
     BodyWentOn = false;
@@ -196,8 +139,7 @@ class WindowTest : public ::testing::Test {
   }
 
   static inline bool tools_missing_ = false;
-  static inline pid_t server_ = 0;
-  static inline std::string display_;
+  static inline testing::XServer server_;
   fs::path directory_;
 };
 
@@ -447,7 +389,7 @@ bool ProcessEnded(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG
 // Waits until the program has written shot (a whole PNG) or has ended.
 bool AwaitShot(const fs::path& shot, pid_t pid, int& status, bool& ended, Picture& picture) {
   for (int tries = 0; tries < 1000; ++tries) {
-    if (fs::exists(shot) && ReadPng(shot, picture)) return true;
+    if (fs::exists(shot) && ReadPngPicture(shot, picture)) return true;
     if (ProcessEnded(pid, status)) {
       ended = true;
       return false;
@@ -490,7 +432,8 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
     if (!AwaitShot(directory_ / "window" / name.data(), pid, status, ended, shot)) break;
     ++shots;
     SCOPED_TRACE(std::string("key wait ") + name.data());
-    ASSERT_TRUE(ReadPng(directory_ / "headless" / name.data(), snapshot)) << "the headless run did not wait here";
+    ASSERT_TRUE(ReadPngPicture(directory_ / "headless" / name.data(), snapshot))
+        << "the headless run did not wait here";
     ExpectWindowShows(shot, snapshot);
     std::string id = WindowId();
     std::string next = step < kWalk.size() ? "xdotool windowfocus --sync " + id + " key " + kWalk[step].xdotool_name
@@ -514,28 +457,11 @@ TEST_F(WindowTest, TheProgramInAWindowShowsWhatItsHeadlessRunSnapshots) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
 }
 
-// Starts a shell command without waiting for it, with the ordinary
-// scheduling whatever the test's; its pid, or -1.
-pid_t Spawn(const std::string& command) {
-  std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
-                            nullptr};
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
-  posix_spawnattr_setschedpolicy(&attributes, SCHED_OTHER);
-  const sched_param ordinary{0};
-  posix_spawnattr_setschedparam(&attributes, &ordinary);
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, "sh", nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  return failed == 0 ? pid : -1;
-}
-
 // Starts the program in a window in directory, its window shots in shots;
 // the pid, or -1.
 pid_t StartWindow(const fs::path& directory, const fs::path& shots) {
-  return Spawn("cd '" + directory.string() + "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT='" + shots.string() +
-               "' SDL_AUDIODRIVER=dummy exec " + RASTRON_BINARY + " 2>/dev/null");
+  return SpawnShell("cd '" + directory.string() + "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT='" +
+                    shots.string() + "' SDL_AUDIODRIVER=dummy exec " + RASTRON_BINARY + " 2>/dev/null");
 }
 
 // Types one key into the window with xdotool.
@@ -589,7 +515,7 @@ TEST_F(WindowTest, ASignalEndsTheProgramAsItEndsAnyAndLeavesNoUnfinishedFile) {
         }
         // Typed while the watch already waits: the plot may be done before
         // xdotool has ended.
-        const pid_t typist = Spawn("xdotool windowfocus --sync " + WindowId() + " key space");
+        const pid_t typist = SpawnShell("xdotool windowfocus --sync " + WindowId() + " key space");
         caught = watch.SignalWhileWriting(pid, 1, c.signal_number);
         waitpid(typist, nullptr, 0);
         if (!caught) kill(pid, SIGKILL);
@@ -614,9 +540,9 @@ TEST_F(WindowTest, WindowShotsGoWhereTheirNameLedWhenTheProgramStarted) {
   fs::create_directories(directory_ / "shots");
   fs::create_directories(pictures / "shots");
   fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", pictures / "SUNSET.GIF");
-  const pid_t pid = Spawn("cd '" + directory_.string() +
-                          "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=shots SDL_AUDIODRIVER=dummy exec " +
-                          RASTRON_BINARY + " pictures 2>/dev/null");
+  const pid_t pid = SpawnShell("cd '" + directory_.string() +
+                               "' && RASTRON_FRONTEND=window RASTRON_WINDOW_SHOT=shots SDL_AUDIODRIVER=dummy exec " +
+                               RASTRON_BINARY + " pictures 2>/dev/null");
   ASSERT_GT(pid, 0);
   int status = 0;
   bool ended = false;
