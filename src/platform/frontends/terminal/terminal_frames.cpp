@@ -1,5 +1,5 @@
-// The frames of a playing picture in a terminal: only the rows of cells
-// whose picture changed are sent again.
+// The frames of a playing picture in a terminal: only the part of the
+// picture that changed is sent again.
 #include "platform/frontends/terminal/terminal_frames.h"
 
 #include <chafa.h>
@@ -133,6 +133,27 @@ void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* t
   g_string_free(printed, TRUE);
 }
 
+// The rectangle of picture pixels that differ from the frame sent, in
+// kitty graphics over the picture the terminal holds; nothing when none do.
+void SendKittyChange(const Image& image, std::string& out) {
+  int left = image.width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* now = &image.pixels[static_cast<std::size_t>(y * image.width)];
+    const std::uint32_t* before = &Sent.pixels[static_cast<std::size_t>(y * image.width)];
+    if (std::memcmp(now, before, static_cast<std::size_t>(image.width) * 4) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x = 0;
+    while (now[x] == before[x]) ++x;
+    left = std::min(left, x);
+    int end = image.width - 1;
+    while (now[end] == before[end]) --end;
+    right = std::max(right, end);
+  }
+  if (top < 0) return;
+  EncodeKittyChange(image, left, top, right - left + 1, bottom - top + 1, out);
+}
+
 // Each run of changed rows as a band.
 void SendBands(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                std::string& out) {
@@ -156,6 +177,19 @@ void SendBands(const Image& image, GraphicsKind kind, const PictureArea& area, C
 
 void EncodeFrameChange(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info,
                        bool fresh, std::string& out) {
+  const bool all =
+      fresh || kind != SentKind || !(area == SentArea) || image.width != Sent.width || image.height != Sent.height;
+  if (kind == GraphicsKind::Kitty) {
+    if (all) {
+      EncodePicture(image, kind, area, term_info, out);
+    } else {
+      SendKittyChange(image, out);
+    }
+    Sent = image;
+    SentKind = kind;
+    SentArea = area;
+    return;
+  }
   const bool too_large = area.rows > kMostRows || static_cast<std::size_t>(area.columns * area.cell_width) *
                                                           static_cast<std::size_t>(area.rows * area.cell_height) >
                                                       kMostBandPixels;
@@ -163,8 +197,6 @@ void EncodeFrameChange(const Image& image, GraphicsKind kind, const PictureArea&
     EncodePicture(image, kind, area, term_info, out);
     return;
   }
-  const bool all =
-      fresh || kind != SentKind || !(area == SentArea) || image.width != Sent.width || image.height != Sent.height;
   if (kind != SentKind || !(area == SentArea)) DropCanvases();
   FindChangedRows(image, area, IsSymbols(kind) ? kSymbolPixels : area.cell_height, all);
   SendBands(image, kind, area, term_info, out);

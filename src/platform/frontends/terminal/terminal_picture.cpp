@@ -64,29 +64,34 @@ std::string_view Base64Of(const std::uint8_t* bytes, std::size_t length) {
   return {Base64Text.data(), n};
 }
 
-// Kitty graphics: the picture at its own size, RGB, zlib-compressed, in
-// base64 chunks; the terminal scales it to the area. Image id 1 is replaced
-// each time, the cursor does not move (C=1) and the terminal answers
-// nothing (q=2).
-void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) {
-  PackRgb(image, RgbPixels);
+// Appends a kitty graphics command of keys with the first size bytes of
+// RgbPixels as its data: zlib-compressed, in base64 chunks.
+void AppendKittyCommand(std::string_view keys, std::size_t size, std::string& out) {
   uLongf packed = Compressed.size();
-  const auto raw_size = static_cast<uLong>(image.width * image.height * 3);
-  compress2(Compressed.data(), &packed, RgbPixels.data(), raw_size, Z_BEST_SPEED);
+  compress2(Compressed.data(), &packed, RgbPixels.data(), static_cast<uLong>(size), Z_BEST_SPEED);
   const std::size_t length = Base64Of(Compressed.data(), packed).size();
-  std::array<char, 160> head{};
-  std::snprintf(head.data(), head.size(), "\x1b_Ga=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=1,C=1,q=2,", image.width,
-                image.height, area.columns, area.rows);
   for (std::size_t at = 0; at < length; at += kKittyChunk) {
     std::size_t n = std::min(kKittyChunk, length - at);
     bool last = at + n >= length;
-    // The first chunk carries the image's keys, every chunk says whether more follow.
-    out += at == 0 ? head.data() : "\x1b_Gq=2,";
-    out += last ? "m=0;" : "m=1;";
+    // The first chunk carries the command's keys, every chunk says whether more follow.
+    out += "\x1b_G";
+    out += at == 0 ? keys : "q=2";
+    out += last ? ",m=0;" : ",m=1;";
     out.append(Base64Text.data() + at, n);
     // The string terminator ends the chunk.
     out += "\x1b\\";
   }
+}
+
+// Kitty graphics: the picture at its own size; the terminal scales it to
+// the area. Image id 1 is replaced each time, the cursor does not move
+// (C=1) and the terminal answers nothing (q=2).
+void EncodeKitty(const Image& image, const PictureArea& area, std::string& out) {
+  std::array<char, 160> keys{};
+  std::snprintf(keys.data(), keys.size(), "a=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=1,C=1,q=2", image.width, image.height,
+                area.columns, area.rows);
+  PackRgb(image, RgbPixels);
+  AppendKittyCommand(keys.data(), static_cast<std::size_t>(image.width * image.height * 3), out);
 }
 
 // iTerm2 images: the picture at its own size as a PNG file, which the
@@ -334,6 +339,21 @@ void EncodeKittyThroughTmux(const Image& image, const PictureArea& area, int pan
   AppendPassedThrough(out,
                       "\x1b"
                       "8");
+}
+
+void EncodeKittyChange(const Image& image, int x, int y, int width, int height, std::string& out) {
+  std::array<char, 160> keys{};
+  std::snprintf(keys.data(), keys.size(), "a=f,r=1,X=1,f=24,o=z,x=%d,y=%d,s=%d,v=%d,i=1,q=2", x, y, width, height);
+  std::uint8_t* to = RgbPixels.data();
+  for (int row = y; row < y + height; ++row) {
+    for (int column = x; column < x + width; ++column) {
+      std::uint32_t pixel = image.At(column, row);
+      *to++ = static_cast<std::uint8_t>(pixel >> 16);
+      *to++ = static_cast<std::uint8_t>(pixel >> 8);
+      *to++ = static_cast<std::uint8_t>(pixel);
+    }
+  }
+  AppendKittyCommand(keys.data(), static_cast<std::size_t>(to - RgbPixels.data()), out);
 }
 
 void AppendKittyDelete(std::string& out) {

@@ -74,6 +74,11 @@ void EncodeKittyThroughTmux(const Image& image, const PictureArea& area, int pan
 // Wraps each command of kitty graphics in bytes for tmux to pass through.
 void PassThroughTmux(std::string_view commands, std::string& out);
 
+// Appends the kitty graphics that put the rectangle of image at (x, y),
+// width by height pixels, over the same pixels of the picture EncodePicture
+// sent last, which the terminal then shows changed where it stands.
+void EncodeKittyChange(const Image& image, int x, int y, int width, int height, std::string& out);
+
 // Removes the pictures a kitty terminal keeps apart from its text.
 void AppendKittyDelete(std::string& out);
 

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/frontends/terminal/terminal_picture.h"
 #include "support/png_picture.h"
@@ -295,6 +296,92 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
     StopXterm();
     std::system(("tmux -L " + socket + " kill-server 2>/dev/null").c_str());
   }
+}
+
+// The snapshot of frame k of file as a still picture, after the keys typed
+// on it (a headless run).
+bool FrameShown(const fs::path& directory, const std::string& file, int k, const std::string& keys,
+                PixelPicture& picture) {
+  fs::path snapshots = directory / "snapshots";
+  fs::remove_all(snapshots);
+  fs::create_directories(snapshots);
+  std::string command = "cd '" + directory.string() + "' && printf ' " + keys +
+                        "' | RASTRON_FRONTEND=headless RASTRON_SNAPSHOT=" + snapshots.string() + " " + RASTRON_BINARY +
+                        " --frame " + std::to_string(k) + " " + file + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  return testing::ReadPngPicture(snapshots / (keys.empty() ? "0002.png" : "0003.png"), picture);
+}
+
+TEST_F(TerminalOnX11Test, KittyShowsEveryFrameWholeFromTheChangesSent) {
+  if (!OnPath("kitty")) GTEST_SKIP() << "kitty is not installed";
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "BOUNCE.GIF", directory_ / "BOUNCE.GIF");
+  // The sample's 24 frames, in their colours and greyed.
+  constexpr int kFrames = 24;
+  std::vector<PixelPicture> frames(kFrames), greyed(kFrames);
+  for (int k = 0; k < kFrames; ++k) {
+    ASSERT_TRUE(FrameShown(directory_, "BOUNCE.GIF", k, "", frames[static_cast<std::size_t>(k)]));
+    ASSERT_TRUE(FrameShown(directory_, "BOUNCE.GIF", k, "G", greyed[static_cast<std::size_t>(k)]));
+  }
+  ASSERT_TRUE(StartKitty(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= ") + RASTRON_BINARY +
+                         " --animate BOUNCE.GIF"));
+  PixelPicture shot;
+  auto shows_text = [&] {
+    if (!Shot(shot)) return false;
+    return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
+  };
+  for (int i = 0; i < 100 && !shows_text(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(shows_text()) << "no information screen";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Type("space");
+  // The frame a paused play shows, as kitty composed it from the changes:
+  // one of the frames, whole, in the area the first frame took.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  constexpr int kTolerance = 8;
+  auto best_match = [&](const std::vector<PixelPicture>& pictures) {
+    int fewest = 1 << 30;
+    if (!Shot(shot)) return fewest;
+    for (const PixelPicture& picture : pictures) {
+      Comparison c = Compare(shot, picture, left, top, right - left + 1, bottom - top + 1, kTolerance);
+      if (c.looked_at > 1000) fewest = std::min(fewest, c.off);
+    }
+    return fewest;
+  };
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (Shot(shot) && LitBounds(shot, 800, 600, left, top, right, bottom) && right - left > 600) break;
+  }
+  ASSERT_GT(right - left, 600) << "no picture";
+  struct Step {
+    const char* what;
+    const char* key;
+    bool grey;
+  };
+  // Two seconds of play between pauses: some thirty frames sent as changes.
+  // (Played on after the grey, the frames bring back their own colours.)
+  const Step kSteps[] = {
+      {"paused", "space", false},
+      {"played on and paused again", "space space", false},
+      {"greyed while paused", "g", true},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    std::string keys = step.key;
+    if (keys == "space space") {
+      Type("space");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+      keys = "space";
+    }
+    Type(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(best_match(step.grey ? greyed : frames), 0);
+  }
+  // Leaving the picture takes it away: the file list is not a frame.
+  Type("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(Shot(shot));
+  Comparison left_behind = Compare(shot, frames[0], left, top, right - left + 1, bottom - top + 1, kTolerance);
+  EXPECT_GT(left_behind.off, left_behind.looked_at / 2);
 }
 
 TEST_F(TerminalOnX11Test, TheTextScreenTakesTheVgaColoursWhereTheTerminalHasThem) {
