@@ -163,10 +163,10 @@ int main() {
     double our_ms = Median(ours), chafa_ms = Median(chafa), frame_ms = chafa_ms - Median(chafa_pixel);
     std::printf(
         "%s, 320x200 into %dx%d cells: %.2f ms of processor time, %zu bytes; chafa's command line %.2f ms "
-        "(%.2f times ours; target for symbols: at least 2), %zu bytes; chafa less its one-pixel run %.2f ms "
-        "(%.2f times ours)%s\n",
-        c.name, kColumns, kRows, our_ms, our_bytes, chafa_ms, chafa_ms / our_ms, chafa_bytes, frame_ms,
-        frame_ms / our_ms, checked ? "" : "; AN OUTPUT HELD NO FRAME");
+        "(%.2f times ours%s), %zu bytes; chafa less its one-pixel run %.2f ms (%.2f times ours)%s\n",
+        c.name, kColumns, kRows, our_ms, our_bytes, chafa_ms, chafa_ms / our_ms,
+        IsSymbols(c.kind) ? "; target: at least 2" : "", chafa_bytes, frame_ms, frame_ms / our_ms,
+        checked ? "" : "; AN OUTPUT HELD NO FRAME");
     if (!timg.empty()) {
       std::printf("  timg's quarter blocks: %.2f ms (%.2f times ours)\n", Median(timg), Median(timg) / our_ms);
     }

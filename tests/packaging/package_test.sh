@@ -95,7 +95,8 @@ wait_for "[ -s '$work/terminal.status' ]" || fail "the terminal run does not end
 # the leak checker the run goes without it: the system libraries SDL starts
 # (D-Bus, X11) keep what they allocate to the end of the process.
 # A display number that another server holds makes Xvfb end at once, and the
-# next number is tried. -noreset: the server would otherwise start afresh,
+# next number is tried (those from 31000 to 31999 are left without a server
+# for the tests that need such a display). -noreset: the server would otherwise start afresh,
 # refusing connections meanwhile, each time xdotool's look for the window
 # leaves it without clients.
 running() {
@@ -105,7 +106,7 @@ attempt=0
 until [ -s "$work/display" ]; do
   [ $attempt -lt 50 ] || fail "Xvfb does not start"
   server=
-  Xvfb :$((100 + ($$ + attempt * 7919) % 60000)) -noreset -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+  Xvfb :$((32000 + ($$ + attempt * 7919) % 30000)) -noreset -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
     3>"$work/display" 2>/dev/null &
   server=$!
   wait_for "[ -s '$work/display' ] || ! running $server" || fail "Xvfb does not start"

@@ -15,6 +15,11 @@ extern char** environ;
 
 namespace rastron::testing {
 
+// Display numbers that no test's server takes, for a test that needs a
+// display without a server; the servers take numbers above them.
+inline constexpr int kFirstDisplayWithoutServer = 31000;
+inline constexpr int kDisplaysWithoutServer = 1000;
+
 class XServer {
  public:
   // Starts Xvfb with one screen of that size ("1024x768x24"); false when no
@@ -22,7 +27,7 @@ class XServer {
   // without naming a display, and the next number is tried.
   bool Start(const std::string& screen) {
     for (int attempt = 0; attempt < 50 && display_.empty(); ++attempt) {
-      TryDisplay(100 + (getpid() + attempt * 7919) % 60000, screen);
+      TryDisplay(kFirstDisplayWithoutServer + kDisplaysWithoutServer + (getpid() + attempt * 7919) % 30000, screen);
     }
     return !display_.empty();
   }

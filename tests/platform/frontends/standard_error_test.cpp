@@ -15,6 +15,7 @@
 #include "support/shell.h"
 #include "support/temporary_directory.h"
 #include "support/tmux_session.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -51,8 +52,12 @@ class StandardErrorTest : public ::testing::Test, protected rastron::testing::Tm
   fs::path directory_;
 };
 
-// A display number no X server of this machine answers on.
-std::string AbsentDisplay() { return ":" + std::to_string(31000 + getpid() % 1000); }
+// A display number that no test starts an X server on.
+std::string AbsentDisplay() {
+  using rastron::testing::kDisplaysWithoutServer;
+  using rastron::testing::kFirstDisplayWithoutServer;
+  return ":" + std::to_string(kFirstDisplayWithoutServer + getpid() % kDisplaysWithoutServer);
+}
 
 TEST_F(StandardErrorTest, NothingFromALibraryAndNoControlCharacters) {
   const std::string absent = AbsentDisplay();

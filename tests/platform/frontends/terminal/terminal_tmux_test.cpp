@@ -170,6 +170,18 @@ class TerminalTmuxTest : public ::testing::Test, protected testing::TmuxSession 
   }
 
   std::string ColouredScreen() { return Tmux("capture-pane -p -e -t t"); }
+
+  // Waits until the program has drawn all it draws and waits for a key, and
+  // the pane shows the last of it (two looks 150 ms apart agree).
+  void SettleScreen() {
+    testing::WaitUntilWaitingForKey(ProgramPid());
+    std::string screen = ColouredScreen(), last;
+    for (int i = 0; i < 200 && screen != last; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      last = screen;
+      screen = ColouredScreen();
+    }
+  }
   // The cells of one row (0-based) of the screen.
   std::vector<PaneCell> Cells(int row) {
     std::stringstream lines(ColouredScreen());
@@ -467,13 +479,8 @@ TEST_F(TerminalTmuxTest, PicturesKeepTheirColoursWithAndWithoutTrueColour) {
           "tmux-256color");
     ASSERT_TRUE(WaitFor("Press any key to view GIF"));
     SendKeys("Space");
-    // The picture once its frames have stopped changing.
-    std::string screen = ColouredScreen(), last;
-    for (int i = 0; i < 200 && (screen != last || screen.find("Image Size") != std::string::npos); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      last = screen;
-      screen = ColouredScreen();
-    }
+    ASSERT_TRUE(WaitUntilGone("Image Size"));
+    SettleScreen();
     std::set<std::string> picture_colours;
     int wrong = 0;
     for (int row = 0; row < area.rows; ++row) {
@@ -808,21 +815,13 @@ TEST_F(TerminalTmuxTest, AUserListsViewsRecoloursAndPlotsAPicture) {
 
   // The picture, in colour symbols; then grey, then the file's colours again.
   SendKeys("Space");
-  std::vector<std::string> colours;
-  testing::WaitUntil([&] {
-    colours = ColoursOf(Cells(12));
-    return Screen().find("Image Size") == std::string::npos && !colours.empty();
-  });
-  ASSERT_EQ(Screen().find("Image Size"), std::string::npos);
-  // The picture is drawn as it is decoded: its colours are taken once they
-  // have stopped changing, so that a frame drawn before the last one does not
-  // count as the file's colours.
-  for (int i = 0; i < 200; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::vector<std::string> later = ColoursOf(Cells(12));
-    if (later == colours) break;
-    colours = later;
-  }
+  ASSERT_TRUE(WaitUntilGone("Image Size"));
+  // The picture is drawn as it is decoded: its colours are taken once it is
+  // whole, so that a frame drawn before the last one does not count as the
+  // file's colours.
+  SettleScreen();
+  std::vector<std::string> colours = ColoursOf(Cells(12));
+  ASSERT_FALSE(colours.empty());
   SendKeys("g");
   std::vector<std::string> grey = colours;
   testing::WaitUntil([&] {
