@@ -154,6 +154,8 @@ struct Play {
   double play_ms = 0;
   double cpu_ms = 0;
   double peak_mib = 0;
+  // The bytes written to the terminal from the first frame on.
+  double bytes = 0;
 };
 
 // The processor time a process has used so far, from /proc.
@@ -224,6 +226,7 @@ Play PlayInTerminal(const std::vector<std::string>& argv, const std::vector<std:
     ssize_t got = read(master, buffer.data(), buffer.size());
     if (got <= 0) break;
     last_output = Clock::now();
+    if (first_frame_ms >= 0 && !stopped) play.bytes += static_cast<double>(got);
     if (started && !stopped && !in_burst && Milliseconds(last_output - start) > (start_keys.empty() ? 0 : 650)) {
       if (first_frame_ms < 0) {
         first_frame_ms = Milliseconds(last_output - start);
@@ -271,7 +274,7 @@ bool Installed(const std::string& program) {
 
 void CompareIn(const std::string& way, const fs::path& file) {
   std::vector<Player> players = Players(way, file);
-  std::vector<std::vector<double>> rates(players.size()), cpus(players.size());
+  std::vector<std::vector<double>> rates(players.size()), cpus(players.size()), sizes(players.size());
   for (int run = 0; run < kRuns; ++run) {
     for (std::size_t p = 0; p < players.size(); ++p) {
       const Player& player = players[p];
@@ -282,6 +285,7 @@ void CompareIn(const std::string& way, const fs::path& file) {
       Play play = PlayInTerminal(player.argv, settings, player.start_keys, player.stop_keys);
       rates[p].push_back(play.frames * 1000.0 / std::max(play.play_ms, 1.0));
       cpus[p].push_back(play.cpu_ms / std::max(play.frames, 1));
+      sizes[p].push_back(play.bytes / std::max(play.frames, 1) / 1024.0);
     }
   }
   double best_peer = 1e9;
@@ -293,8 +297,10 @@ void CompareIn(const std::string& way, const fs::path& file) {
       std::printf("  %-8s %-8s not installed\n", way.c_str(), players[p].name.c_str());
       continue;
     }
-    std::printf("  %-8s %-8s %6.1f frames/s (file: 50)  %6.2f ms CPU per frame  %5.2fx the better peer\n", way.c_str(),
-                players[p].name.c_str(), Median(rates[p]), Median(cpus[p]), Median(cpus[p]) / best_peer);
+    std::printf(
+        "  %-8s %-8s %6.1f frames/s (file: 50)  %6.2f ms CPU per frame  %5.2fx the better peer  %7.1f KiB a frame\n",
+        way.c_str(), players[p].name.c_str(), Median(rates[p]), Median(cpus[p]), Median(cpus[p]) / best_peer,
+        Median(sizes[p]));
   }
 }
 
