@@ -33,7 +33,9 @@ target_include_directories(rastron_module_side PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # the libraries they need, the paths from this folder. It is built beside
 # the program, exports its entry alone, and reaches the program only through
 # the table the entry is given (module_host.cpp), so every name it uses is
-# resolved when it is linked.
+# resolved when it is linked. The C++ library is linked in and kept inside,
+# as the program's is: the shared one would cost a window's start 0.6 MiB
+# of memory to load beside the program's own copy.
 function(rastron_module target file_name)
   cmake_parse_arguments(PARSE_ARGV 2 MODULE "" "ENTRY" "SOURCES;LIBRARIES")
   list(TRANSFORM MODULE_SOURCES PREPEND ${RASTRON_FRONTENDS_DIR}/)
@@ -45,7 +47,7 @@ function(rastron_module target file_name)
   add_library(${target} MODULE ${RASTRON_FRONTENDS_DIR}/${MODULE_ENTRY} ${RASTRON_FRONTENDS_DIR}/module_host.cpp)
   target_link_libraries(${target} PRIVATE ${target}_objects)
   target_link_options(${target} PRIVATE "LINKER:--no-undefined"
-    "LINKER:--version-script=${RASTRON_FRONTENDS_DIR}/module.map")
+    "LINKER:--version-script=${RASTRON_FRONTENDS_DIR}/module.map" -static-libstdc++ "LINKER:--exclude-libs,libstdc++.a")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${RASTRON_FRONTENDS_DIR}/module.map)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} CXX_VISIBILITY_PRESET hidden
