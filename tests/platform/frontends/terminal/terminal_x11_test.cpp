@@ -329,8 +329,7 @@ TEST_F(TerminalOnX11Test, KittyShowsEveryFrameWholeFromTheChangesSent) {
     if (!Shot(shot)) return false;
     return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
   };
-  for (int i = 0; i < 100 && !shows_text(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(shows_text()) << "no information screen";
+  ASSERT_TRUE(testing::WaitUntil(shows_text)) << "no information screen";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Type("space");
   // The frame a paused play shows, as kitty composed it from the changes:
@@ -378,9 +377,12 @@ TEST_F(TerminalOnX11Test, KittyShowsEveryFrameWholeFromTheChangesSent) {
   }
   // Leaving the picture takes it away: the file list is not a frame.
   Type("Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_TRUE(Shot(shot));
-  Comparison left_behind = Compare(shot, frames[0], left, top, right - left + 1, bottom - top + 1, kTolerance);
+  Comparison left_behind;
+  testing::WaitUntil([&] {
+    if (!Shot(shot)) return false;
+    left_behind = Compare(shot, frames[0], left, top, right - left + 1, bottom - top + 1, kTolerance);
+    return left_behind.off > left_behind.looked_at / 2;
+  });
   EXPECT_GT(left_behind.off, left_behind.looked_at / 2);
 }
 
