@@ -74,11 +74,19 @@ class WindowFrontend final : public EndingFrontend {
   void ToggleFullScreen();
   void Present(const Display& display);
   void DrawFrame(const Display& display, bool cursor_on);
+  void ShowFrame();
+  bool ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
   void SaveShot(const Display& display);
 
   SDL_Window* window_ = nullptr;
+  // With a graphics card: SDL's renderer, and the drawn image as its texture.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // Without one, the drawn image, wrapped as it lies, is scaled straight into
+  // the window's framebuffer (SDL's software renderer would keep a copy of it
+  // as a texture to do the same): one wrapping for each width of row.
+  std::array<SDL_Surface*, 2> frame_surfaces_{};
+  bool software_ = false;
   // The display as last presented, and the cursor's phase then.
   Display shown_;
   bool shown_cursor_lit_ = false;
@@ -93,6 +101,10 @@ class WindowFrontend final : public EndingFrontend {
 
 // The drawn image, reused for every frame.
 Image Frame;
+
+// The widths of the drawn image's rows: the text screen's and the 16-colour
+// modes', and the 256-colour mode's.
+constexpr std::array<int, 2> kFrameWidths{kEgaWidth, kMcgaWidth};
 
 // The SDL video drivers that show nothing and take no keys: a window on one
 // could never be reached.
@@ -145,12 +157,32 @@ bool WindowFrontend::Open(std::string& why) {
   int scale = InitialScale();
   window_ = SDL_CreateWindow("RASTRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                              kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = CreateWindowRenderer(window_, SoftwareRendererFor(RendererFactsOf(window_)));
-  if (renderer_ != nullptr) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
+  software_ = window_ != nullptr && SoftwareRendererFor(RendererFactsOf(window_));
+  if (software_) {
+    // The framebuffer is the display server's shared memory, not an OpenGL
+    // texture standing in for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    bool wrapped = SDL_GetWindowSurface(window_) != nullptr;
+    for (std::size_t i = 0; i < kFrameWidths.size() && wrapped; ++i) {
+      const int width = kFrameWidths[i];
+      frame_surfaces_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
+          Frame.pixels.data(), width, static_cast<int>(Frame.pixels.size()) / width, 32,
+          width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_RGB888);
+      wrapped = frame_surfaces_[i] != nullptr;
+    }
+    if (!wrapped) {
+      why = std::string("cannot open a window: ") + SDL_GetError();
+      Close(shown_, {});
+      return false;
+    }
+  } else if (window_ != nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr) {
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kEgaWidth, kEgaMaxHeight);
+    }
   }
-  if (texture_ == nullptr) {
+  if (!software_ && texture_ == nullptr) {
     why = std::string("cannot open a window: ") + SDL_GetError();
     Close(shown_, {});
     return false;
@@ -164,6 +196,10 @@ bool WindowFrontend::Open(std::string& why) {
 
 void WindowFrontend::Close(const Display& /*display*/, std::string_view final_words) {
   CloseSpeaker();
+  for (SDL_Surface*& surface : frame_surfaces_) {
+    if (surface != nullptr) SDL_FreeSurface(surface);
+    surface = nullptr;
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -270,7 +306,7 @@ void WindowFrontend::Present(const Display& display) {
   bool cursor_matters = display.CursorVisible();
   if (!needs_redraw_ && SameDisplay(display, shown_) && (!cursor_matters || lit == shown_cursor_lit_)) return;
   DrawFrame(display, lit);
-  SDL_RenderPresent(renderer_);
+  ShowFrame();
   // The speaker opens once the first frame is on the screen.
   StartOpeningSpeaker();
   shown_ = display;
@@ -283,6 +319,15 @@ void WindowFrontend::Present(const Display& display) {
 void WindowFrontend::DrawFrame(const Display& display, bool cursor_on) {
   RenderDisplay(display, Frame, cursor_on);
   SDL_Rect source{0, 0, Frame.width, Frame.height};
+  if (software_) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) return;
+    SDL_Surface* frame = frame_surfaces_[Frame.width == kFrameWidths[0] ? 0 : 1];
+    SDL_Rect area = MonitorArea(screen->w, screen->h);
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_BlitScaled(frame, &source, screen, &area);
+    return;
+  }
   SDL_UpdateTexture(texture_, &source, Frame.pixels.data(), Frame.width * static_cast<int>(sizeof(std::uint32_t)));
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -298,10 +343,8 @@ void WindowFrontend::DrawFrame(const Display& display, bool cursor_on) {
 void WindowFrontend::SaveShot(const Display& display) {
   DrawFrame(display, true);
   int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
   static std::vector<std::uint8_t> rgb;
-  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0) {
+  if (ReadFrame(rgb, width, height)) {
     std::array<char, 32> name{};
     std::snprintf(name.data(), name.size(), "/%04d.png", ++shots_);
     // A shot that cannot be written ends the run, as a snapshot does; the
@@ -311,8 +354,34 @@ void WindowFrontend::SaveShot(const Display& display) {
       return;
     }
   }
-  SDL_RenderPresent(renderer_);
+  ShowFrame();
   needs_redraw_ = true;
+}
+
+// Puts the drawn frame on the screen.
+void WindowFrontend::ShowFrame() {
+  if (software_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_RenderPresent(renderer_);
+  }
+}
+
+// The drawn frame's pixels as RGB, and its size.
+bool WindowFrontend::ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height) {
+  SDL_Surface* screen = software_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (screen != nullptr) {
+    width = screen->w;
+    height = screen->h;
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  }
+  if (software_ && screen == nullptr) return false;
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (screen == nullptr)
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0;
+  return SDL_ConvertPixels(width, height, screen->format->format, screen->pixels, screen->pitch, SDL_PIXELFORMAT_RGB24,
+                           rgb.data(), width * 3) == 0;
 }
 
 void* CreateWindowFrontend() noexcept {

@@ -115,12 +115,4 @@ RendererFacts RendererFactsOf(SDL_Window* window) {
   return facts;
 }
 
-SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool software) {
-  if (!software) return SDL_CreateRenderer(window, -1, 0);
-  // The software renderer draws into the window's own framebuffer, not into
-  // an OpenGL texture standing in for it.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
 }  // namespace rastron::pc

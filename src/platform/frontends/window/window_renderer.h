@@ -1,6 +1,7 @@
-// The window's renderer: SDL's first choice, unless that is OpenGL drawn by a
-// software rasteriser, where SDL's own software renderer does the same work
-// with one thread and a fraction of the memory.
+// The window's way of drawing: SDL's first renderer, unless that is OpenGL
+// drawn by a software rasteriser, where scaling the picture straight into the
+// window's framebuffer does the same work with one thread and a fraction of
+// the memory.
 #pragma once
 
 #include <SDL.h>
@@ -40,9 +41,5 @@ bool SoftwareRendererFor(const RendererFacts& facts);
 // The facts for window, from the environment, the X server's extensions and
 // the render nodes; asked in well under a millisecond, without OpenGL.
 RendererFacts RendererFactsOf(SDL_Window* window);
-
-// A renderer for window: SDL's software renderer when software, else SDL's
-// first choice.
-SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool software);
 
 }  // namespace rastron::pc

@@ -637,18 +637,20 @@ int NoteTheRenderer() {
     SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
     SDL_RendererInfo info{};
     if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) RendererName = info.name;
+    if (window != nullptr && renderer == nullptr) RendererName = "framebuffer";
   }
   return 0;
 }
 
-// The X server's OpenGL is Mesa's software rasteriser: the window draws with
-// SDL's software renderer unless SDL_RENDER_DRIVER names another.
+// The X server's OpenGL is Mesa's software rasteriser: the window scales the
+// picture into its framebuffer without a renderer, unless SDL_RENDER_DRIVER
+// names one.
 TEST_F(WindowTest, TheRendererFollowsTheRasteriserUnlessTheUserChooses) {
   struct Case {
     const char* driver;  // SDL_RENDER_DRIVER, or nothing
     const char* renderer;
   };
-  const Case kCases[] = {{nullptr, "software"}, {"opengl", "opengl"}, {"software", "software"}};
+  const Case kCases[] = {{nullptr, "framebuffer"}, {"opengl", "opengl"}, {"software", "software"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.driver != nullptr ? c.driver : "unset");
     if (c.driver != nullptr) setenv("SDL_RENDER_DRIVER", c.driver, 1);
