@@ -75,7 +75,7 @@ class TerminalOnX11Test : public ::testing::Test {
                        "' 2>/dev/null";
     std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
     if (posix_spawnp(&xterm_, "sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    window_ = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --classname xterm 2>/dev/null | head -n 1");
+    window_ = FindWindow("--classname xterm");
     if (window_.empty()) return false;
     std::string geometry = CommandOutput("xdotool getwindowgeometry --shell " + window_);
     auto value = [&](const std::string& name) {
@@ -97,7 +97,7 @@ class TerminalOnX11Test : public ::testing::Test {
         (directory_ / "run.sh").string() + "' >/dev/null 2>&1";
     std::array<char*, 4> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
     if (posix_spawnp(&xterm_, "sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    window_ = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --class kitty 2>/dev/null | head -n 1");
+    window_ = FindWindow("--class kitty");
     return !window_.empty();
   }
   void StopXterm() {
@@ -105,6 +105,20 @@ class TerminalOnX11Test : public ::testing::Test {
     kill(xterm_, SIGTERM);
     waitpid(xterm_, nullptr, 0);
     xterm_ = 0;
+    // Its window gone, the next terminal's search cannot find it.
+    testing::WaitUntil(
+        [&] { return std::system(("xdotool getwindowname " + window_ + " >/dev/null 2>&1").c_str()) != 0; });
+  }
+
+  // The first visible window of the class, looked for again and again: a
+  // search ends with an error when a window goes while it looks.
+  static std::string FindWindow(const std::string& which) {
+    std::string window;
+    testing::WaitUntil([&] {
+      window = CommandOutput("xdotool search --onlyvisible " + which + " 2>/dev/null | head -n 1");
+      return !window.empty();
+    });
+    return window;
   }
 
   void Type(const std::string& key) const {
