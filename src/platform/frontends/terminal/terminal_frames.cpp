@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace rastron::pc {
 namespace {
@@ -22,21 +23,33 @@ GraphicsKind SentKind = GraphicsKind::Kitty;
 PictureArea SentArea;
 // The pixels of a row of cells that libchafa matches a symbol against.
 constexpr int kSymbolPixels = 8;
-// Each row of cells: whether its picture changed since the frame last sent.
+// Each row of cells: whether its picture changed since the frame last sent,
+// and the picture columns from the first to the last that changed.
 std::array<bool, kMostRows> RowChanged{};
+std::array<int, kMostRows> RowFirstChange{};
+std::array<int, kMostRows> RowLastChange{};
 // A band of rows of cells scaled to the pixels of its cells, as red, green,
 // blue and an opaque alpha.
 std::array<std::uint8_t, kMostBandPixels * 4> BandPixels{};
 
-// libchafa canvases kept for the frames, one for each height of band,
-// while the way and the area stay the same.
-std::array<ChafaCanvas*, kMostRows + 1> BandCanvases{};
+// libchafa canvases kept for the frames, one for each size of band in
+// cells, while the way and the area stay the same; the oldest gives way when
+// all are taken.
+struct BandCanvas {
+  int columns = 0;
+  int rows = 0;
+  ChafaCanvas* canvas = nullptr;
+};
+constexpr std::size_t kBandCanvasCount = 64;
+std::array<BandCanvas, kBandCanvasCount> BandCanvases{};
+std::size_t OldestCanvas = 0;
 
 void DropCanvases() {
-  for (ChafaCanvas*& canvas : BandCanvases) {
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    canvas = nullptr;
+  for (BandCanvas& band : BandCanvases) {
+    if (band.canvas != nullptr) chafa_canvas_unref(band.canvas);
+    band = {};
   }
+  OldestCanvas = 0;
 }
 
 ChafaCanvas* NewCanvas(GraphicsKind kind, const PictureArea& area) {
@@ -44,6 +57,18 @@ ChafaCanvas* NewCanvas(GraphicsKind kind, const PictureArea& area) {
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
   return canvas;
+}
+
+// The canvas kept for a band of that size, made when there is none.
+ChafaCanvas* CanvasForBand(GraphicsKind kind, const PictureArea& band) {
+  for (const BandCanvas& kept : BandCanvases) {
+    if (kept.canvas != nullptr && kept.columns == band.columns && kept.rows == band.rows) return kept.canvas;
+  }
+  BandCanvas& oldest = BandCanvases[OldestCanvas];
+  OldestCanvas = (OldestCanvas + 1) % kBandCanvasCount;
+  if (oldest.canvas != nullptr) chafa_canvas_unref(oldest.canvas);
+  oldest = {band.columns, band.rows, NewCanvas(kind, band)};
+  return oldest.canvas;
 }
 
 void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& out) {
@@ -57,29 +82,41 @@ void AppendCursorTo(ChafaTermInfo* term_info, int column, int row, std::string& 
 int SourceRow(int y, int height, int source_height) { return y * source_height / height; }
 
 // Marks the rows of cells whose picture rows differ from the frame sent,
-// the picture scaled to cell_pixels rows of pixels a row of cells.
+// the picture scaled to cell_pixels rows of pixels a row of cells, with the
+// picture columns that differ.
 void FindChangedRows(const Image& image, const PictureArea& area, int cell_pixels, bool all) {
   const int pixel_rows = area.rows * cell_pixels;
   for (int r = 0; r < area.rows; ++r) {
-    bool changed = all;
-    for (int y = r * cell_pixels; !changed && y < (r + 1) * cell_pixels; ++y) {
+    auto i = static_cast<std::size_t>(r);
+    RowFirstChange[i] = all ? 0 : image.width;
+    RowLastChange[i] = all ? image.width - 1 : -1;
+    for (int y = r * cell_pixels; !all && y < (r + 1) * cell_pixels; ++y) {
       int source = SourceRow(y, pixel_rows, image.height);
       auto at = static_cast<std::size_t>(source) * static_cast<std::size_t>(image.width);
-      changed = std::memcmp(&image.pixels[at], &Sent.pixels[at], static_cast<std::size_t>(image.width) * 4) != 0;
+      const std::uint32_t* now = &image.pixels[at];
+      const std::uint32_t* before = &Sent.pixels[at];
+      if (std::memcmp(now, before, static_cast<std::size_t>(image.width) * 4) == 0) continue;
+      int first = 0, last = image.width - 1;
+      while (now[first] == before[first]) ++first;
+      while (now[last] == before[last]) --last;
+      RowFirstChange[i] = std::min(RowFirstChange[i], first);
+      RowLastChange[i] = std::max(RowLastChange[i], last);
     }
-    RowChanged[static_cast<std::size_t>(r)] = changed;
+    RowChanged[i] = RowLastChange[i] >= 0;
   }
 }
 
 // Scales picture rows to the band of rows first to last (excluded) of
 // cells, width pixels across and cell_pixels rows of pixels a row of cells,
-// into BandPixels as red, green, blue and an opaque alpha.
-void ScaleBand(const Image& image, const PictureArea& area, int width, int cell_pixels, int first, int last) {
+// into BandPixels as red, green, blue and an opaque alpha: the pixel
+// columns from x0, count of them.
+void ScaleBand(const Image& image, const PictureArea& area, int width, int cell_pixels, int first, int last, int x0,
+               int count) {
   const int pixel_rows = area.rows * cell_pixels;
   std::uint8_t* to = BandPixels.data();
   for (int y = first * cell_pixels; y < last * cell_pixels; ++y) {
     int source_y = SourceRow(y, pixel_rows, image.height);
-    for (int x = 0; x < width; ++x) {
+    for (int x = x0; x < x0 + count; ++x) {
       std::uint32_t pixel = image.At(x * image.width / width, source_y);
       *to++ = static_cast<std::uint8_t>(pixel >> 16);
       *to++ = static_cast<std::uint8_t>(pixel >> 8);
@@ -89,23 +126,40 @@ void ScaleBand(const Image& image, const PictureArea& area, int width, int cell_
   }
 }
 
+// The columns of cells, first to last (excluded), that show the picture
+// columns that changed in rows first to last: a cell more on each side, for
+// the columns a cell's pixels are sampled from.
+std::pair<int, int> CellsOfChange(const Image& image, const PictureArea& area, int first, int last) {
+  int first_change = image.width, last_change = -1;
+  for (int r = first; r < last; ++r) {
+    first_change = std::min(first_change, RowFirstChange[static_cast<std::size_t>(r)]);
+    last_change = std::max(last_change, RowLastChange[static_cast<std::size_t>(r)]);
+  }
+  const int from = first_change * area.columns / image.width - 1;
+  const int to = (last_change + 1) * area.columns / image.width + 2;
+  return {std::max(from, 0), std::min(to, area.columns)};
+}
+
 // Rows first to last (excluded) of cells in colour symbols, each symbol
-// from the 8 by 8 pixels libchafa matches its symbols against.
+// from the 8 by 8 pixels libchafa matches its symbols against; only the
+// columns of cells whose picture changed.
 void SendSymbolBand(const Image& image, GraphicsKind kind, const PictureArea& area, ChafaTermInfo* term_info, int first,
                     int last, std::string& out) {
   const int width = area.columns * kSymbolPixels;
-  ScaleBand(image, area, width, kSymbolPixels, first, last);
+  const auto [first_cell, last_cell] = CellsOfChange(image, area, first, last);
   PictureArea band = area;
+  band.columns = last_cell - first_cell;
   band.rows = last - first;
-  ChafaCanvas*& canvas = BandCanvases[static_cast<std::size_t>(band.rows)];
-  if (canvas == nullptr) canvas = NewCanvas(kind, band);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), width,
-                               band.rows * kSymbolPixels, width * 4);
+  const int band_width = band.columns * kSymbolPixels;
+  ScaleBand(image, area, width, kSymbolPixels, first, last, first_cell * kSymbolPixels, band_width);
+  ChafaCanvas* canvas = CanvasForBand(kind, band);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), band_width,
+                               band.rows * kSymbolPixels, band_width * 4);
   GString* printed = chafa_canvas_print(canvas, term_info);
   std::string_view text(printed->str, printed->len);
   for (int row = first; row < last && !text.empty(); ++row) {
     std::size_t end = std::min(text.find('\n'), text.size());
-    AppendCursorTo(term_info, area.column, area.row + row, out);
+    AppendCursorTo(term_info, area.column + first_cell, area.row + row, out);
     out += text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
   }
@@ -119,12 +173,11 @@ void SendSixelBand(const Image& image, const PictureArea& area, ChafaTermInfo* t
                    std::string& out) {
   const int width = area.columns * area.cell_width;
   const int band_height = (last - first) * area.cell_height;
-  ScaleBand(image, area, width, area.cell_height, first, last);
+  ScaleBand(image, area, width, area.cell_height, first, last, 0, width);
   PictureArea band = area;
   band.row = area.row + first;
   band.rows = last - first;
-  ChafaCanvas*& canvas = BandCanvases[static_cast<std::size_t>(band.rows)];
-  if (canvas == nullptr) canvas = NewCanvas(GraphicsKind::Sixel, band);
+  ChafaCanvas* canvas = CanvasForBand(GraphicsKind::Sixel, band);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, BandPixels.data(), width, band_height,
                                width * 4);
   GString* printed = chafa_canvas_print(canvas, term_info);

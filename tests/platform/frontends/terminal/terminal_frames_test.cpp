@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -66,6 +67,110 @@ TEST(TerminalFramesTest, OnlyTheRowsOfCellsThatChangedAreSentAgain) {
     EXPECT_TRUE(RowsSent(same).empty());
     EXPECT_EQ(RowsSent(fresh), RowsSent(first));
     EXPECT_LT(second.size(), first.size() / 3);
+  }
+}
+
+// The look of the cells a terminal shows after out, by row and column
+// (1-based): from the cursor moves, the colour settings and the characters
+// libchafa prints. A blank shows its background alone.
+std::map<std::pair<int, int>, std::string> CellsShown(const std::string& out) {
+  std::map<std::pair<int, int>, std::string> cells;
+  int row = 1, column = 1;
+  std::string foreground, background;
+  bool reverse = false;
+  auto set = [&](const std::vector<std::string>& fields) {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const int code = fields[f].empty() ? 0 : std::stoi(fields[f]);
+      if (code == 0) {
+        foreground.clear(), background.clear(), reverse = false;
+      } else if (code == 7) {
+        reverse = true;
+      } else if ((code == 38 || code == 48) && f + 1 < fields.size()) {
+        const std::size_t count = fields[f + 1] == "5" ? 2 : 4;
+        std::string value;
+        for (std::size_t k = f + 1; k <= f + count && k < fields.size(); ++k) value += fields[k] + ":";
+        (code == 38 ? foreground : background) = value;
+        f += count;
+      } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+        foreground = fields[f];
+      } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+        background = std::to_string(code - 10);
+      }
+    }
+  };
+  for (std::size_t at = 0; at < out.size();) {
+    if (out[at] == '\x1b' && at + 1 < out.size() && out[at + 1] == '[') {
+      const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+      const std::string params = out.substr(at + 2, end - at - 2);
+      std::vector<std::string> fields;
+      std::size_t from = 0;
+      for (std::size_t semi; (semi = params.find(';', from)) != std::string::npos; from = semi + 1) {
+        fields.push_back(params.substr(from, semi - from));
+      }
+      fields.push_back(params.substr(from));
+      if (out[end] == 'H') {
+        row = std::stoi(fields[0]), column = std::stoi(fields[1]);
+      } else if (out[end] == 'm') {
+        set(fields);
+      } else {
+        ADD_FAILURE() << "a sequence the cells do not follow: " << out[end];
+      }
+      at = end + 1;
+      continue;
+    }
+    const std::size_t size = (out[at] & 0x80) == 0      ? 1
+                             : (out[at] & 0xE0) == 0xC0 ? 2
+                             : (out[at] & 0xF0) == 0xE0 ? 3
+                                                        : 4;
+    const std::string character = out.substr(at, size);
+    const std::string& fore = reverse ? background : foreground;
+    const std::string& back = reverse ? foreground : background;
+    cells[{row, column}] = character == " " ? "blank on " + back : character + " " + fore + " on " + back;
+    ++column;
+    at += size;
+  }
+  return cells;
+}
+
+TEST(TerminalFramesTest, SymbolsSentForTheChangedCellsAloneShowTheFrameAsTheWholeFrameDoes) {
+  const PictureArea area{4, 2, 40, 20, 8, 16};
+  // (With 16 colours or fewer libchafa evens out the colours of the whole
+  // canvas first, so there no cell's look is its own alone.)
+  for (GraphicsKind kind : {GraphicsKind::SymbolsTruecolor, GraphicsKind::Symbols256}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto image = std::make_unique<Image>();
+    image->width = 320;
+    image->height = 200;
+    for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = (i / 320) * 0x010203u + (i % 320);
+    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    std::string first;
+    EncodeFrameChange(*image, kind, area, info, true, first);
+    std::map<std::pair<int, int>, std::string> shown = CellsShown(first);
+    EXPECT_EQ(shown.size(), 40u * 20u);
+    // A disc in picture rows 80 to 119, columns 150 to 189: about its cells
+    // alone are sent again.
+    for (int y = 80; y < 120; ++y) {
+      for (int x = 150; x < 190; ++x) {
+        if ((x - 170) * (x - 170) + (y - 100) * (y - 100) < 400) {
+          image->pixels[static_cast<std::size_t>(y * 320 + x)] = 0xFFD040;
+        }
+      }
+    }
+    std::string change;
+    EncodeFrameChange(*image, kind, area, info, false, change);
+    std::string whole;
+    EncodeFrameChange(*image, kind, area, info, true, whole);
+    chafa_term_info_unref(info);
+    std::map<std::pair<int, int>, std::string> changed = CellsShown(change);
+    EXPECT_LE(changed.size(), 8u * 6u);
+    for (const auto& [cell, look] : changed) shown[cell] = look;
+    const std::map<std::pair<int, int>, std::string> want = CellsShown(whole);
+    int wrong = 0;
+    for (const auto& [cell, look] : want) {
+      if (shown[cell] != look && wrong++ < 3) {
+        ADD_FAILURE() << "cell " << cell.second << "," << cell.first << ": " << shown[cell] << " not " << look;
+      }
+    }
   }
 }
 

@@ -44,11 +44,15 @@ TEST(SdlSpeakerTest, ATonesLengthAndPitchAreThoseAskedFor) {
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ASSERT_TRUE(OpenSpeaker()) << SDL_GetError();
     std::this_thread::sleep_for(std::chrono::milliseconds(c.before_ms));
-    auto on = std::chrono::steady_clock::now();
+    // Each switch takes its time somewhere in its call, which can wait for
+    // the sound thread: the clock is read on both sides of each.
+    auto before_on = std::chrono::steady_clock::now();
     SetSpeaker(440);
+    auto after_on = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto before_off = std::chrono::steady_clock::now();
     SetSpeaker(0);
-    auto off = std::chrono::steady_clock::now();
+    auto after_off = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
     CloseSpeaker();
     unsetenv("SDL_AUDIODRIVER");
@@ -63,8 +67,10 @@ TEST(SdlSpeakerTest, ATonesLengthAndPitchAreThoseAskedFor) {
 
     // The stream is at 48000 samples a second.
     double sounded_ms = static_cast<double>(last - first) / 48.0;
-    double asked_ms = std::chrono::duration<double, std::milli>(off - on).count();
-    EXPECT_NEAR(sounded_ms, asked_ms, 2.0);
+    double shortest_ms = std::chrono::duration<double, std::milli>(before_off - after_on).count();
+    double longest_ms = std::chrono::duration<double, std::milli>(after_off - before_on).count();
+    EXPECT_GE(sounded_ms, shortest_ms - 2.0);
+    EXPECT_LE(sounded_ms, longest_ms + 2.0);
     int rises = 0;
     for (std::size_t i = first + 1; i < last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
     EXPECT_NEAR(rises / (sounded_ms / 1000.0), 440.0, 10.0);
