@@ -1,6 +1,7 @@
 // The window front-end: the display drawn in a desktop window through SDL,
 // with the keyboard and the speaker.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -117,6 +118,32 @@ bool Unreachable(std::string_view driver) {
 // The video driver the user named, shown without its control characters.
 std::string NamedDriver(const char* driver) { return std::string("SDL_VIDEODRIVER=") + WithoutControls(driver); }
 
+// The setting that names the desktop session's message bus.
+constexpr const char* kSessionBusSetting = "DBUS_SESSION_BUS_ADDRESS";
+
+// Whether a session bus runs: named in the environment, or the user's bus
+// socket in XDG_RUNTIME_DIR.
+bool SessionBusRuns() {
+  const char* named = std::getenv(kSessionBusSetting);
+  if (named != nullptr && *named != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat bus {};
+  return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+// Starts SDL's video; without a session bus, SDL's question for an input
+// method on it would make D-Bus fork a launcher to start one, which delays
+// the window and finds no input method there, so SDL alone sees the bus
+// named disabled.
+bool InitVideoSubsystem() {
+  const bool no_bus = !SessionBusRuns();
+  if (no_bus) setenv(kSessionBusSetting, "disabled:", 1);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (no_bus) unsetenv(kSessionBusSetting);
+  return started;
+}
+
 // Starts SDL's video on a desktop's display; false, with why, when there is
 // none, or when the driver the user named can show no window to type into.
 bool StartVideo(std::string& why) {
@@ -132,7 +159,7 @@ bool StartVideo(std::string& why) {
     why = NamedDriver(named) + " shows no window and takes no keys: the window needs x11 or wayland";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!InitVideoSubsystem()) {
     why = chosen
               ? "cannot open a window with " + NamedDriver(named) + ": " + WithoutControls(SDL_GetError())
               : "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();

@@ -532,6 +532,35 @@ TEST_F(WindowTest, ASignalEndsTheProgramAsItEndsAnyAndLeavesNoUnfinishedFile) {
   }
 }
 
+// Without a session bus the window opens without D-Bus forking a launcher to
+// start one (a stand-in for it on PATH notes each call).
+TEST_F(WindowTest, NoSessionBusIsLaunchedForTheWindow) {
+  if (fs::exists("/usr/bin/dbus-launch")) GTEST_SKIP() << "D-Bus would run the installed launcher first";
+  const fs::path tools = directory_ / "tools", pictures = directory_ / "pictures", shots = directory_ / "shots";
+  const fs::path launched = directory_ / "launched";
+  for (const fs::path& folder : {tools, pictures, shots}) fs::create_directories(folder);
+  fs::copy_file(fs::path(RASTRON_SOURCE_DIR) / "samples" / "SUNSET.GIF", pictures / "SUNSET.GIF");
+  std::ofstream(tools / "dbus-launch") << "#!/bin/sh\necho \"$@\" >> '" << launched.string() << "'\nexit 1\n";
+  fs::permissions(tools / "dbus-launch", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime_was = runtime != nullptr ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  const pid_t pid = StartWindow(pictures, shots);
+  setenv("PATH", path.c_str(), 1);
+  if (!runtime_was.empty()) setenv("XDG_RUNTIME_DIR", runtime_was.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  Picture shot;
+  EXPECT_TRUE(AwaitShot(shots / "0001.png", pid, status, ended, shot)) << "the window never waited for a key";
+  if (!ended) kill(pid, SIGTERM);
+  if (!ended) waitpid(pid, &status, 0);
+  EXPECT_FALSE(fs::exists(launched)) << testing::Slurp(launched);
+}
+
 // Window shots named from where the program was started go there, though a
 // directory named on the command line became current.
 TEST_F(WindowTest, WindowShotsGoWhereTheirNameLedWhenTheProgramStarted) {
