@@ -288,7 +288,10 @@ TEST_F(TerminalTmuxTest, ShowsThePcColoursOnEachKindOfTerminal) {
     }
     SendKeys("q");
     ASSERT_TRUE(WaitFor("EXIT=0"));
+    // The next case starts a session of the same name on the same socket:
+    // only once this server is gone.
     Tmux("kill-server");
+    ASSERT_TRUE(testing::WaitUntil([&] { return Tmux("has-session -t t && echo alive").empty(); }));
   }
 }
 
