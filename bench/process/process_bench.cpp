@@ -38,6 +38,7 @@ using rastron::bench::Clock;
 using rastron::bench::Cost;
 using rastron::bench::Median;
 using rastron::bench::Milliseconds;
+using rastron::bench::PeakMib;
 using rastron::bench::Pointers;
 using rastron::bench::RunProcess;
 
@@ -153,19 +154,6 @@ double ProcessCpuMs(pid_t pid) {
     total += ns / 1e6;
   }
   return total;
-}
-
-double PeakMib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "VmHWM:") {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024;
-    }
-  }
-  return 0;
 }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using rastron::bench::Clock;
 using rastron::bench::Median;
 using rastron::bench::Milliseconds;
+using rastron::bench::PeakMib;
 using rastron::bench::Pointers;
 
 // Runs of each program; the median counts.
@@ -75,20 +76,6 @@ bool SomethingShows(Display* x) {
   for (int i = 0; i < kScreenWidth && !lit; ++i) lit = (XGetPixel(row, i, 0) & 0xFFFFFF) != 0;
   XDestroyImage(row);
   return lit;
-}
-
-// The peak resident memory of pid so far, in MiB.
-double PeakMib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "VmHWM:") {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024;
-    }
-  }
-  return 0;
 }
 
 // Types keys (xdotool's names) into the window called title.
