@@ -3,11 +3,15 @@
 #include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/frontends/sdl_loader.h"
@@ -122,6 +126,62 @@ void QuietAlsa() {
 // then PipeWire's own client, for a PipeWire server without ALSA's plugin.
 constexpr std::array<const char*, 2> kSoundDrivers{nullptr, "pipewire"};
 
+// Whether SDL's list of sound drivers holds one named name.
+bool HasSoundDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    if (const char* driver = SDL_GetAudioDriver(i); driver != nullptr && name == driver) return true;
+  }
+  return false;
+}
+
+bool Exists(const std::string& path) {
+  struct stat entry {};
+  return stat(path.c_str(), &entry) == 0;
+}
+
+// Whether a directory holds an entry whose name begins with prefix or, when
+// suffix is given, ends with it.
+bool HoldsEntry(const char* path, std::string_view prefix, std::string_view suffix = {}) {
+  DIR* directory = opendir(path);
+  if (directory == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    found = suffix.empty() ? name.starts_with(prefix) : name.ends_with(suffix);
+    if (found) break;
+  }
+  closedir(directory);
+  return found;
+}
+
+// Whether ALSA has anywhere to play: a card's sound device, or a
+// configuration that can lead its default device elsewhere (a sound
+// server's plugin, the system's or the user's own). Where it has none, its
+// attempt would read its whole configuration, start SDL's search for
+// devices and keep some 1 MiB, only to open nothing.
+bool AlsaCanPlay() {
+  for (const char* setting : {"ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"}) {
+    const char* value = std::getenv(setting);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  if (HoldsEntry("/dev/snd", "pcmC")) return true;
+  if (HoldsEntry("/etc/alsa/conf.d", {}, ".conf") || HoldsEntry("/usr/share/alsa/alsa.conf.d", {}, ".conf")) {
+    return true;
+  }
+  if (Exists("/etc/asound.conf")) return true;
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string user_config = config != nullptr && *config != '\0' ? std::string(config)
+                            : home != nullptr                    ? std::string(home) + "/.config"
+                                                                 : std::string();
+  if (!user_config.empty() && Exists(user_config + "/alsa/asoundrc")) return true;
+  return home != nullptr && Exists(std::string(home) + "/.asoundrc");
+}
+
+// Whether SDL's own first choice of sound driver is worth its attempt: it
+// is ALSA where SDL has no PulseAudio driver, which comes before it.
+bool FirstChoiceCanPlay() { return HasSoundDriver("pulseaudio") || AlsaCanPlay(); }
+
 // Starts SDL's sound with driver (SDL's choice when null) and opens the
 // default device; the device, or 0.
 SDL_AudioDeviceID OpenDeviceWith(const char* driver) {
@@ -152,6 +212,7 @@ bool OpenDevice() {
   const char* named = std::getenv("SDL_AUDIODRIVER");
   const bool chosen = named != nullptr && *named != '\0';
   for (const char* driver : kSoundDrivers) {
+    if (driver == nullptr && !chosen && !FirstChoiceCanPlay()) continue;
     Device = OpenDeviceWith(driver);
     if (Device != 0 || chosen) break;
   }

@@ -88,8 +88,7 @@ class WindowFrontend final : public EndingFrontend {
   // as a texture to do the same): one wrapping for each width of row.
   std::array<SDL_Surface*, 2> frame_surfaces_{};
   bool software_ = false;
-  // The display as last presented, and the cursor's phase then.
-  Display shown_;
+  // The cursor's phase when the display was last presented.
   bool shown_cursor_lit_ = false;
   // Nothing presented yet, or the window was uncovered or resized.
   bool needs_redraw_ = true;
@@ -102,6 +101,10 @@ class WindowFrontend final : public EndingFrontend {
 
 // The drawn image, reused for every frame.
 Image Frame;
+
+// The display as last presented, of its mode only: the other modes' parts
+// are never touched, so take no memory.
+Display Shown;
 
 // The widths of the drawn image's rows: the text screen's and the 16-colour
 // modes', and the 256-colour mode's.
@@ -199,7 +202,7 @@ bool WindowFrontend::Open(std::string& why) {
     }
     if (!wrapped) {
       why = std::string("cannot open a window: ") + SDL_GetError();
-      Close(shown_, {});
+      Close(Shown, {});
       return false;
     }
   } else if (window_ != nullptr) {
@@ -211,7 +214,7 @@ bool WindowFrontend::Open(std::string& why) {
   }
   if (!software_ && texture_ == nullptr) {
     why = std::string("cannot open a window: ") + SDL_GetError();
-    Close(shown_, {});
+    Close(Shown, {});
     return false;
   }
   SDL_StartTextInput();
@@ -331,12 +334,12 @@ void WindowFrontend::ToggleFullScreen() {
 void WindowFrontend::Present(const Display& display) {
   bool lit = CursorLit();
   bool cursor_matters = display.CursorVisible();
-  if (!needs_redraw_ && SameDisplay(display, shown_) && (!cursor_matters || lit == shown_cursor_lit_)) return;
+  if (!needs_redraw_ && SameDisplay(display, Shown) && (!cursor_matters || lit == shown_cursor_lit_)) return;
   DrawFrame(display, lit);
   ShowFrame();
   // The speaker opens once the first frame is on the screen.
   StartOpeningSpeaker();
-  shown_ = display;
+  KeepShownParts(Shown, display);
   shown_cursor_lit_ = lit;
   needs_redraw_ = false;
 }
