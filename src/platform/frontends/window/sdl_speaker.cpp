@@ -154,28 +154,16 @@ bool HoldsEntry(const char* path, std::string_view prefix, std::string_view suff
   return found;
 }
 
-// Whether ALSA has anywhere to play: a card's sound device, or a
-// configuration that can lead its default device elsewhere (a sound
-// server's plugin, the system's or the user's own). Where it has none, its
-// attempt would read its whole configuration, start SDL's search for
-// devices and keep some 1 MiB, only to open nothing.
-bool AlsaCanPlay() {
-  for (const char* setting : {"ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"}) {
-    const char* value = std::getenv(setting);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  if (HoldsEntry("/dev/snd", "pcmC")) return true;
-  if (HoldsEntry("/etc/alsa/conf.d", {}, ".conf") || HoldsEntry("/usr/share/alsa/alsa.conf.d", {}, ".conf")) {
-    return true;
-  }
-  if (Exists("/etc/asound.conf")) return true;
-  const char* home = std::getenv("HOME");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string user_config = config != nullptr && *config != '\0' ? std::string(config)
-                            : home != nullptr                    ? std::string(home) + "/.config"
-                                                                 : std::string();
-  if (!user_config.empty() && Exists(user_config + "/alsa/asoundrc")) return true;
-  return home != nullptr && Exists(std::string(home) + "/.asoundrc");
+// Where ALSA finds the cards' sound devices, and the folders of the
+// configuration files that plugins install.
+constexpr std::string_view kSoundDevices = "/dev/snd";
+constexpr std::array<std::string_view, 2> kPluginFolders{"/etc/alsa/conf.d", "/usr/share/alsa/alsa.conf.d"};
+// The system's own configuration file.
+constexpr std::string_view kSystemConfiguration = "/etc/asound.conf";
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
 // Whether SDL's own first choice of sound driver is worth its attempt: it
@@ -234,6 +222,23 @@ void FinishOpening() {
 }
 
 }  // namespace
+
+// Where it has none, ALSA's attempt would read its whole configuration,
+// start SDL's search for devices and keep some 1 MiB, only to open nothing.
+bool AlsaCanPlay(std::string_view root) {
+  if (!Setting("ALSA_CONFIG_PATH").empty() || !Setting("ALSA_CONFIG_DIR").empty()) return true;
+  const std::string system(root);
+  if (HoldsEntry((system + std::string(kSoundDevices)).c_str(), "pcmC")) return true;
+  for (std::string_view folder : kPluginFolders) {
+    if (HoldsEntry((system + std::string(folder)).c_str(), {}, ".conf")) return true;
+  }
+  if (Exists(system + std::string(kSystemConfiguration))) return true;
+  const std::string home = Setting("HOME");
+  std::string user_config = Setting("XDG_CONFIG_HOME");
+  if (user_config.empty() && !home.empty()) user_config = home + "/.config";
+  if (!user_config.empty() && Exists(user_config + "/alsa/asoundrc")) return true;
+  return !home.empty() && Exists(home + "/.asoundrc");
+}
 
 void StartOpeningSpeaker() {
   if (OpeningStarted) return;
