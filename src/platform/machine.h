@@ -156,5 +156,9 @@ std::string TextScreenPlain(const Display& display);
 // Whether two displays show the same picture: the same mode and all that it
 // shows, the cursor's blink phase apart.
 bool SameDisplay(const Display& a, const Display& b);
+// Copies into kept the display's mode and all that it shows in it (what
+// SameDisplay compares), leaving the rest of kept as it was: a front-end's
+// record of its last frame then touches only the memory of the modes shown.
+void CopyShown(Display& kept, const Display& display);
 
 }  // namespace rastron::pc
