@@ -336,7 +336,7 @@ void WindowFrontend::Present(const Display& display) {
   ShowFrame();
   // The speaker opens once the first frame is on the screen.
   StartOpeningSpeaker();
-  shown_ = display;
+  CopyShown(shown_, display);
   shown_cursor_lit_ = lit;
   needs_redraw_ = false;
 }
