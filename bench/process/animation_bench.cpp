@@ -1,6 +1,7 @@
 // An animation played in a terminal, beside timg and chafa playing the same
 // file in the same kind of terminal: frames shown per second against the
-// file's 50, and processor time per frame shown; the processor time per
+// file's 50 (once the play has settled, so that a first frame held longer
+// counts for no one), and processor time per frame shown; the processor time per
 // frame of the window, on an X server of its own; then the peak memory of a
 // play of 2000 frames against one of 2.
 //
@@ -46,6 +47,8 @@ constexpr int kHeight = 200;
 constexpr double kBurstGapMs = 4;
 // How long each play is watched, from its first frame.
 constexpr double kPlayMs = 1800;
+// The frame rate counts frames from this long after the first.
+constexpr double kSettleMs = 300;
 
 // ---------------------------------------------------------------- the file
 
@@ -150,8 +153,14 @@ fs::path MakeAnimation(const fs::path& directory, const std::string& name, int f
 
 // What one play in the terminal came to.
 struct Play {
+  // Frames shown after the first.
   int frames = 0;
-  double play_ms = 0;
+  // The frames shown once the play has settled, and the times of the first
+  // and the last of them: the pace of play, apart from how the play starts
+  // (the program holds its first frame for its ready tone).
+  int paced_frames = 0;
+  double paced_from_ms = -1;
+  double paced_to_ms = 0;
   double cpu_ms = 0;
   double peak_mib = 0;
   // The bytes written to the terminal from the first frame on.
@@ -209,7 +218,6 @@ Play PlayInTerminal(const std::vector<std::string>& argv, const std::vector<std:
     }
     if (first_frame_ms >= 0 && !stopped && now - first_frame_ms > kPlayMs) {
       play.cpu_ms = CpuMsOf(pid) - cpu_at_first;
-      play.play_ms = now - first_frame_ms;
       stopped = true;
       if (stop_keys.empty()) {
         kill(pid, SIGTERM);
@@ -233,6 +241,12 @@ Play PlayInTerminal(const std::vector<std::string>& argv, const std::vector<std:
         cpu_at_first = CpuMsOf(pid);
       } else {
         ++play.frames;
+        const double shown_ms = Milliseconds(last_output - start);
+        if (shown_ms - first_frame_ms >= kSettleMs) {
+          ++play.paced_frames;
+          if (play.paced_from_ms < 0) play.paced_from_ms = shown_ms;
+          play.paced_to_ms = shown_ms;
+        }
       }
     }
     in_burst = true;
@@ -283,7 +297,7 @@ void CompareIn(const std::string& way, const fs::path& file) {
       settings.push_back("TERM=mlterm");
       settings.push_back("RASTRON_FRONTEND=terminal");
       Play play = PlayInTerminal(player.argv, settings, player.start_keys, player.stop_keys);
-      rates[p].push_back(play.frames * 1000.0 / std::max(play.play_ms, 1.0));
+      rates[p].push_back((play.paced_frames - 1) * 1000.0 / std::max(play.paced_to_ms - play.paced_from_ms, 1.0));
       cpus[p].push_back(play.cpu_ms / std::max(play.frames, 1));
       sizes[p].push_back(play.bytes / std::max(play.frames, 1) / 1024.0);
     }

@@ -51,6 +51,10 @@ done
 ! readelf -S "$root/bin/rastron" | grep -q -e '\.debug_' -e '\.symtab' || fail "the program is not stripped"
 gzip -t "$root/share/man/man1/rastron.1.gz" || fail "the manual page is not gzip"
 grep -q 'MIT License\|License: Expat' "$root/share/doc/rastron/copyright" || fail "no licence in the copyright file"
+# A window module that holds SDL's code carries SDL's licences.
+if ! readelf -d "$root/lib/rastron/rastron-sdl.so" | grep -q 'NEEDED.*libSDL2'; then
+  grep -q 'Sam Lantinga' "$root/share/doc/rastron/copyright.SDL2" || fail "SDL is linked in without its copyright file"
+fi
 dpkg-deb -f "$deb" Description | sed -n 2p | grep -q . || fail "no extended description"
 
 desktop=$root/share/applications/rastron.desktop

@@ -29,8 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The libraries that only a window or a tone needs.
-constexpr std::array<const char*, 6> kWindowAndSoundLibraries{"libSDL2",     "libX11",   "libxcb",
+// The window module, and the libraries that only a window or a tone needs
+// (SDL's own where the module is not linked with it).
+constexpr std::array<const char*, 7> kWindowAndSoundLibraries{"rastron-sdl", "libSDL2",  "libX11",   "libxcb",
                                                               "libwayland-", "libpulse", "libasound"};
 
 // The window and sound libraries a process has mapped, one name a line.
@@ -153,7 +154,7 @@ TEST_F(LoadedLibrariesTest, ATerminalRunMapsThemOnlyForItsTones) {
     }
     ViewThePicture();
     std::string mapped = WindowAndSoundLibraries(pid);
-    EXPECT_EQ(mapped.find("libSDL2") != std::string::npos, c.loaded_for_the_tone) << mapped;
+    EXPECT_EQ(mapped.find("rastron-sdl") != std::string::npos, c.loaded_for_the_tone) << mapped;
     SendKeys("Escape");
     ASSERT_TRUE(WaitFor("Current Directory is"));
     EXPECT_EQ(Screen().find("ALSA"), std::string::npos) << Screen();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/frontends/sdl_loader.h"
@@ -116,6 +117,31 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
+// The sound drivers tried in turn where the user names none: SDL's first
+// choice (ALSA, which reaches the sound servers through their plugins),
+// then PipeWire's own client, for a PipeWire server without ALSA's plugin.
+constexpr std::array<const char*, 2> kSoundDrivers{nullptr, "pipewire"};
+
+// Starts SDL's sound with driver (SDL's choice when null) and opens the
+// default device; the device, or 0.
+SDL_AudioDeviceID OpenDeviceWith(const char* driver) {
+  if (driver != nullptr) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+  SDL_AudioDeviceID device = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = kBufferSamples;
+    wanted.callback = FillAudio;
+    SDL_AudioSpec got{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (driver != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return device;
+}
+
 // Opens the device on this thread.
 bool OpenDevice() {
   if (Device != 0) return true;
@@ -123,19 +149,13 @@ bool OpenDevice() {
   QuietAlsa();
   // The sound servers' clients print their failures themselves.
   QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRate;
-  wanted.format = AUDIO_F32SYS;
-  wanted.channels = 1;
-  wanted.samples = kBufferSamples;
-  wanted.callback = FillAudio;
-  SDL_AudioSpec got{};
-  Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
-  if (Device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  const bool chosen = named != nullptr && *named != '\0';
+  for (const char* driver : kSoundDrivers) {
+    Device = OpenDeviceWith(driver);
+    if (Device != 0 || chosen) break;
   }
+  if (Device == 0) return false;
   ChangeHead = ChangeCount = 0;
   PlayingHertz = 0;
   // As after every silence, a switch made now lands one buffer on: the
