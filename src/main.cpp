@@ -1,5 +1,7 @@
 // The program's entry: reads the command line, picks a front-end and runs
 // RASTRON on it.
+#include <malloc.h>
+
 #include <cstdio>
 #include <span>
 
@@ -12,6 +14,10 @@
 #include "shell/plot_command.h"
 
 int main(int argc, char** argv) {
+  // The helper threads (the speaker's, and those of the sound library) share
+  // the main thread's heap: an arena of their own would hold about 200 kB
+  // each for the few blocks they ask for.
+  mallopt(M_ARENA_MAX, 1);
   // Before a directory named on the command line becomes current.
   rastron::pc::HoldStartDirectory();
   rastron::Invocation run;

@@ -68,6 +68,9 @@ Disposal PreviousDisposal = Disposal::None;
 std::array<std::uint8_t, kScreenPixels> SavedScreen{};
 PaletteTable SavedFile{};
 PaletteTable SavedShown{};
+// Whether the layer or the saved screen may differ from their initial zeros:
+// only a picture that is composed frame by frame writes them.
+bool LayersUsed = false;
 // The background colour of the logical screen.
 RgbTriple BackgroundColour;
 
@@ -256,6 +259,7 @@ void DisposePrevious() {
 }
 
 void SaveForRestore() {
+  LayersUsed = true;
   std::memcpy(SavedScreen.data(), pc::VideoMemory().data(), kScreenPixels);
   SavedFile = FilePalette;
   SavedShown = Palette;
@@ -306,6 +310,7 @@ void BeginComposition(int canvas_width, int canvas_height) {
 }
 
 void BeginFrameLayer() {
+  LayersUsed = true;
   LayerRect = RectOfFrame();
   for (int y = LayerRect.y0; y < LayerRect.y1; ++y) {
     std::size_t at = ScreenRowOffset[static_cast<std::size_t>(y)] + static_cast<std::size_t>(LayerRect.x0);
@@ -352,13 +357,18 @@ void RestartComposition() {
 
 void ResetCompositionState() {
   LayerPlacing = false;
-  LayerIndex.fill(0);
-  LayerPaints.fill(0);
+  // A run's start finds them as the program was loaded: touching their pages
+  // would cost more than the rest of the reset.
+  if (LayersUsed) {
+    LayerIndex.fill(0);
+    LayerPaints.fill(0);
+    SavedScreen.fill(0);
+  }
+  LayersUsed = false;
   LayerRect = {};
   PictureWidth = PictureHeight = 0;
   PreviousRect = {};
   PreviousDisposal = Disposal::None;
-  SavedScreen.fill(0);
   SavedFile = {};
   SavedShown = {};
   BackgroundColour = {};

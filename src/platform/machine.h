@@ -2,7 +2,6 @@
 // front-end interface through which the PC is presented.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -157,30 +156,9 @@ std::string TextScreenPlain(const Display& display);
 // Whether two displays show the same picture: the same mode and all that it
 // shows, the cursor's blink phase apart.
 bool SameDisplay(const Display& a, const Display& b);
-
-// Copies into kept the mode of display and all that the mode shows, the
-// parts SameDisplay compares, and leaves the other modes' parts as they
-// were: a front-end's copy of what it showed then takes no memory for the
-// modes it never showed.
-inline void KeepShownParts(Display& kept, const Display& display) {
-  kept.mode = display.mode;
-  switch (display.mode) {
-    case VideoMode::Text:
-      kept.text = display.text;
-      kept.cursor_shape = display.cursor_shape;
-      kept.cursor_column = display.cursor_column;
-      kept.cursor_row = display.cursor_row;
-      return;
-    case VideoMode::Mcga256:
-      kept.colour_registers = display.colour_registers;
-      kept.video_memory = display.video_memory;
-      return;
-    case VideoMode::Ega16:
-      kept.ega_height = display.ega_height;
-      kept.ega_palette = display.ega_palette;
-      std::copy_n(display.ega_pixels.begin(), kEgaWidth * display.ega_height, kept.ega_pixels.begin());
-      return;
-  }
-}
+// Copies into kept the display's mode and all that it shows in it (what
+// SameDisplay compares), leaving the rest of kept as it was: a front-end's
+// record of its last frame then touches only the memory of the modes shown.
+void CopyShown(Display& kept, const Display& display);
 
 }  // namespace rastron::pc

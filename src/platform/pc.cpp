@@ -20,6 +20,10 @@ Display TheDisplay;
 // Whether TheDisplay may differ from its power-on state: not before the
 // first reset, which then has nothing to undo.
 bool DisplayUsed = false;
+// The rows of the 16-colour pixels that may hold anything but zeros since
+// they were last cleared: a run that shows only 256-colour pictures never
+// touches their memory.
+int EgaRowsWritten = 0;
 // Key codes typed and not yet read.
 KeyboardBuffer Keys;
 // The front-end the PC is presented through.
@@ -150,6 +154,7 @@ void ResetMachine() {
   // start need not touch it at all.
   if (DisplayUsed) std::construct_at(&TheDisplay);
   DisplayUsed = true;
+  EgaRowsWritten = 0;
   EnterTextMode();
   TheDisplay.cursor_shape = 0x0607;
   LoadDefaultColorRegisters();
@@ -213,6 +218,28 @@ bool SameDisplay(const Display& a, const Display& b) {
                          static_cast<std::size_t>(kEgaWidth * a.ega_height)) == 0;
   }
   return false;
+}
+
+void CopyShown(Display& kept, const Display& display) {
+  kept.mode = display.mode;
+  switch (display.mode) {
+    case VideoMode::Text:
+      kept.text = display.text;
+      kept.cursor_shape = display.cursor_shape;
+      kept.cursor_column = display.cursor_column;
+      kept.cursor_row = display.cursor_row;
+      return;
+    case VideoMode::Mcga256:
+      kept.colour_registers = display.colour_registers;
+      kept.video_memory = display.video_memory;
+      return;
+    case VideoMode::Ega16:
+      kept.ega_height = display.ega_height;
+      kept.ega_palette = display.ega_palette;
+      std::memcpy(kept.ega_pixels.data(), display.ega_pixels.data(),
+                  static_cast<std::size_t>(kEgaWidth * display.ega_height));
+      return;
+  }
 }
 
 // ---------------------------------------------------------------- console
@@ -383,7 +410,8 @@ int GraphResult() {
 void SetGraphMode(int mode) {
   TheDisplay.mode = VideoMode::Ega16;
   TheDisplay.ega_height = kGraphModeHeight[static_cast<std::size_t>(std::clamp(mode, 0, 2))];
-  TheDisplay.ega_pixels.fill(0);
+  std::fill_n(TheDisplay.ega_pixels.begin(), kEgaWidth * EgaRowsWritten, 0);
+  EgaRowsWritten = 0;
   TheDisplay.ega_palette = kDefaultEgaPalette;
   KernelPalette = kDefaultEgaPalette;
 }
@@ -394,6 +422,7 @@ void CloseGraph() { EnterTextMode(); }
 
 void PutPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kEgaWidth || y >= TheDisplay.ega_height) return;
+  EgaRowsWritten = TheDisplay.ega_height;
   TheDisplay.ega_pixels[static_cast<std::size_t>(y * kEgaWidth + x)] = static_cast<std::uint8_t>(colour & 15);
 }
 
@@ -402,6 +431,7 @@ void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours) {
   std::size_t skip = x < 0 ? static_cast<std::size_t>(-static_cast<long>(x)) : 0;
   if (skip >= colours.size()) return;
   int start = x + static_cast<int>(skip);
+  EgaRowsWritten = TheDisplay.ega_height;
   std::size_t count = std::min(colours.size() - skip, static_cast<std::size_t>(kEgaWidth - start));
   std::uint8_t* row = TheDisplay.ega_pixels.data() + static_cast<std::size_t>(y * kEgaWidth + start);
   const std::uint8_t* from = colours.data() + skip;
@@ -419,6 +449,7 @@ void PutPixelRun(int x, int y, std::span<const std::uint8_t> colours) {
 }
 
 std::span<std::uint8_t> EgaPixels() {
+  EgaRowsWritten = TheDisplay.ega_height;
   return std::span(TheDisplay.ega_pixels).first(static_cast<std::size_t>(kEgaWidth * TheDisplay.ega_height));
 }
 

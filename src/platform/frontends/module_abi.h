@@ -15,7 +15,7 @@
 namespace rastron::pc {
 
 // The version of both tables; a module of any other version is refused.
-inline constexpr std::uint32_t kModuleInterfaceVersion = 2;
+inline constexpr std::uint32_t kModuleInterfaceVersion = 3;
 
 // Only plain data crosses: the display, the keyboard buffer and the drawn
 // image are laid out the same on both sides and own nothing.
@@ -48,6 +48,7 @@ struct ModuleHost {
   // whole length.
   std::size_t (*text_screen_plain)(const Display* display, char* out, std::size_t out_size) noexcept;
   bool (*sound_wanted)() noexcept;
+  void (*copy_shown)(Display* kept, const Display* display) noexcept;
 };
 
 // What a module offers: a front-end, made and used through self, and the

@@ -25,6 +25,8 @@ void HostRenderDisplay(const Display* display, Image* image, bool cursor_on) noe
 
 bool HostSameDisplay(const Display* a, const Display* b) noexcept { return SameDisplay(*a, *b); }
 
+void HostCopyShown(Display* kept, const Display* display) noexcept { CopyShown(*kept, *display); }
+
 std::uint32_t HostTextColourRgb(std::int32_t colour) noexcept { return TextColourRgb(colour); }
 
 void HostPackRgb(const Image* image, std::uint8_t* rgb, std::size_t size) noexcept {
@@ -67,7 +69,7 @@ bool HostSoundWanted() noexcept { return SoundWanted(); }
 
 const ModuleHost kHost{kModuleInterfaceVersion, sizeof(ModuleHost), HostRenderDisplay, HostSameDisplay,
                        HostTextColourRgb,       HostPackRgb,        HostWriteRgbPng,   HostRgbPngInMemory,
-                       HostTextScreenPlain,     HostSoundWanted};
+                       HostTextScreenPlain,     HostSoundWanted,    HostCopyShown};
 
 class ModuleFrontend final : public Frontend {
  public:

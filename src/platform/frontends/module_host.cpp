@@ -29,6 +29,8 @@ void RenderDisplay(const Display& display, Image& image, bool cursor_on) {
 
 bool SameDisplay(const Display& a, const Display& b) { return Host->same_display(&a, &b); }
 
+void CopyShown(Display& kept, const Display& display) { Host->copy_shown(&kept, &display); }
+
 std::uint32_t TextColourRgb(int colour) { return Host->text_colour_rgb(colour); }
 
 void PackRgb(const Image& image, std::span<std::uint8_t> rgb) { Host->pack_rgb(&image, rgb.data(), rgb.size()); }

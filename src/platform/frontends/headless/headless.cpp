@@ -113,7 +113,7 @@ void HeadlessFrontend::AwaitKey(const Display& display, KeyboardBuffer& keys, in
 void HeadlessFrontend::NoteFrame(const Display& display) {
   if (last_frame_ != nullptr && SameDisplay(*last_frame_, display)) return;
   if (last_frame_ == nullptr) last_frame_ = std::make_unique<Display>();
-  *last_frame_ = display;
+  CopyShown(*last_frame_, display);
   ++frames_shown_;
   clock_ms_ += frame_showing_ms_;
   TakeSnapshot(display);

@@ -512,7 +512,7 @@ void TerminalFrontend::Present(const Display& display) {
   } else {
     PresentPicture(display);
   }
-  Shown = display;
+  CopyShown(Shown, display);
   redraw_all_ = false;
   last_present_ms_ = Now();
 }

@@ -339,7 +339,7 @@ void WindowFrontend::Present(const Display& display) {
   ShowFrame();
   // The speaker opens once the first frame is on the screen.
   StartOpeningSpeaker();
-  KeepShownParts(Shown, display);
+  CopyShown(Shown, display);
   shown_cursor_lit_ = lit;
   needs_redraw_ = false;
 }
