@@ -28,19 +28,23 @@ struct TextCell {
 constexpr std::array<std::uint8_t, 16> kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// The cursor's shape and the 16-colour modes' height at power-on.
+constexpr std::uint16_t kPowerOnCursorShape = 0x0607;
+constexpr int kPowerOnEgaHeight = 350;
+
 // Everything the adapter shows, in one place, for the renderer and front-ends.
 struct Display {
   VideoMode mode = VideoMode::Text;
   std::array<TextCell, kTextColumns * kTextRows> text{};
   int cursor_column = 0;  // 0-based
   int cursor_row = 0;
-  std::uint16_t cursor_shape = 0x0607;
+  std::uint16_t cursor_shape = kPowerOnCursorShape;
   // The VGA's colour registers take 6 bits per component.
   std::array<std::uint8_t, 768> colour_registers{};
   std::array<std::uint8_t, kVideoMemorySize> video_memory{};
   // The 16-colour modes: 640 pixels by ega_height, low 4 bits per pixel, and
   // 16 palette registers of 6-bit EGA colour codes.
-  int ega_height = 350;
+  int ega_height = kPowerOnEgaHeight;
   std::array<std::uint8_t, kEgaWidth * kEgaMaxHeight> ega_pixels{};
   std::array<std::uint8_t, 16> ega_palette{};
 

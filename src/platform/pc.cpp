@@ -15,10 +15,18 @@
 namespace rastron::pc {
 namespace {
 
-// The adapter's whole state.
-Display TheDisplay;
-// Whether TheDisplay may differ from its power-on state: not before the
-// first reset, which then has nothing to undo.
+// The text cells of an adapter that is not yet powered on: all zeros.
+constexpr std::array<TextCell, kTextColumns* kTextRows> kUnpoweredText = [] {
+  std::array<TextCell, kTextColumns * kTextRows> cells{};
+  cells.fill(TextCell{0, 0});
+  return cells;
+}();
+// The adapter's whole state: all zeros until the machine's first reset
+// powers it on, so that the program holds no image of it and a run pays only
+// for the memory of the modes it shows.
+constinit Display TheDisplay{.text = kUnpoweredText, .cursor_shape = 0, .ega_height = 0};
+// Whether a reset has powered TheDisplay on: from then on it may differ from
+// its power-on state, and each reset builds it anew.
 bool DisplayUsed = false;
 // The rows of the 16-colour pixels that may hold anything but zeros since
 // they were last cleared: a run that shows only 256-colour pictures never
@@ -150,13 +158,14 @@ void AttachFrontend(Frontend* frontend) { TheFrontend = frontend; }
 Frontend* AttachedFrontend() { return TheFrontend; }
 
 void ResetMachine() {
-  // Built in place: a display is too large for a temporary copy, and a run's
-  // start need not touch it at all.
+  // Built in place: a display is too large for a temporary copy. The first
+  // reset finds it all zeros, and sets only what powers on otherwise.
   if (DisplayUsed) std::construct_at(&TheDisplay);
   DisplayUsed = true;
   EgaRowsWritten = 0;
   EnterTextMode();
-  TheDisplay.cursor_shape = 0x0607;
+  TheDisplay.cursor_shape = kPowerOnCursorShape;
+  TheDisplay.ega_height = kPowerOnEgaHeight;
   LoadDefaultColorRegisters();
   TheDisplay.ega_palette = kDefaultEgaPalette;
   Keys.Clear();

@@ -65,6 +65,33 @@ TEST(CopyShownTest, AChangeInTheModeShownMakesTheDisplaysDifferAgain) {
   EXPECT_TRUE(pc::SameDisplay(*kept, *shown));
 }
 
+// Whether two displays hold the same in every part.
+bool AllTheSame(const Display& a, const Display& b) {
+  return a.mode == b.mode && a.text == b.text && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+         a.cursor_shape == b.cursor_shape && a.colour_registers == b.colour_registers &&
+         a.video_memory == b.video_memory && a.ega_height == b.ega_height && a.ega_pixels == b.ega_pixels &&
+         a.ega_palette == b.ega_palette;
+}
+
+// The display the machine starts from, the first time (which finds it as the
+// program was loaded) and after it had been used: the same, and a fresh
+// display's but for the colours a reset loads.
+TEST(PowerOnTest, EveryResetStartsFromTheSameDisplay) {
+  pc::ResetMachine();
+  auto first = std::make_unique<Display>(pc::CurrentDisplay());
+  auto fresh = std::make_unique<Display>();
+  fresh->colour_registers = first->colour_registers;
+  fresh->ega_palette = first->ega_palette;
+  EXPECT_TRUE(AllTheSame(*first, *fresh));
+  pc::SetGraphMode(2);
+  pc::PutPixel(3, 3, 9);
+  pc::BiosSetVideoMode(pc::kMcgaVideoMode);
+  pc::VideoMemory()[5] = 7;
+  pc::BiosSetCursorShape(0x2000);
+  pc::ResetMachine();
+  EXPECT_TRUE(AllTheSame(pc::CurrentDisplay(), *first));
+}
+
 class SixteenColourMemoryTest : public testing::ProgramTest {};
 
 // Each way of writing the 16-colour pixels, then mode sets of both heights:
