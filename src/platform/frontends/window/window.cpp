@@ -102,9 +102,16 @@ class WindowFrontend final : public EndingFrontend {
 // The drawn image, reused for every frame.
 Image Frame;
 
-// The display as last presented, of its mode only: the other modes' parts
-// are never touched, so take no memory.
-Display Shown;
+// Text cells of all zeros, where a display's cells hold blanks by default.
+constexpr std::array<TextCell, kTextColumns* kTextRows> kZeroCells = [] {
+  std::array<TextCell, kTextColumns * kTextRows> cells{};
+  cells.fill(TextCell{0, 0});
+  return cells;
+}();
+
+// The display as last presented, of its mode only. All zeros until then, it
+// lies in the module's bss: the parts of modes never shown take no memory.
+constinit Display Shown{.text = kZeroCells, .cursor_shape = 0, .ega_height = 0};
 
 // The widths of the drawn image's rows: the text screen's and the 16-colour
 // modes', and the 256-colour mode's.
