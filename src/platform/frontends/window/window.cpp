@@ -2,6 +2,7 @@
 // with the keyboard and the speaker.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window/compose_cache.h"
 #include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
@@ -142,14 +144,24 @@ bool SessionBusRuns() {
   return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
-// Starts SDL's video; without a session bus, SDL's question for an input
+// libX11 reads its compiled compose tables from the folder this setting
+// names, and writes them there the first time.
+constexpr const char* kComposeCacheSetting = "XCOMPOSECACHE";
+
+// Starts SDL's video. Without a session bus, SDL's question for an input
 // method on it would make D-Bus fork a launcher to start one, which delays
 // the window and finds no input method there, so SDL alone sees the bus
-// named disabled.
+// named disabled. The input method SDL opens reads the locale's compose
+// table (some 12 ms and 0.5 MiB for a UTF-8 locale) unless libX11 finds it
+// compiled in its cache, which it keeps for users other than root: where the
+// user has no cache of libX11's own, SDL alone is given one in the user's.
 bool InitVideoSubsystem() {
   const bool no_bus = !SessionBusRuns();
   if (no_bus) setenv(kSessionBusSetting, "disabled:", 1);
+  const std::string compose_cache = geteuid() != 0 ? ComposeCacheFolder() : std::string();
+  if (!compose_cache.empty()) setenv(kComposeCacheSetting, compose_cache.c_str(), 1);
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!compose_cache.empty()) unsetenv(kComposeCacheSetting);
   if (no_bus) unsetenv(kSessionBusSetting);
   return started;
 }
