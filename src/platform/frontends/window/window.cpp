@@ -47,6 +47,18 @@ SDL_Rect MonitorArea(int width, int height) {
   return SDL_Rect{(width - area_width) / 2, (height - area_height) / 2, area_width, area_height};
 }
 
+// Fills what lies around area on surface with colour: the bars beside or
+// above and below the picture, which covers area itself.
+void FillBars(SDL_Surface* surface, const SDL_Rect& area, Uint32 colour) {
+  const int right = area.x + area.w, bottom = area.y + area.h;
+  const std::array<SDL_Rect, 4> bars{
+      SDL_Rect{0, 0, surface->w, area.y}, SDL_Rect{0, bottom, surface->w, surface->h - bottom},
+      SDL_Rect{0, area.y, area.x, area.h}, SDL_Rect{right, area.y, surface->w - right, area.h}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, colour);
+  }
+}
+
 // The desktop displays the session names, for the message when none opens.
 std::string DesktopNames() {
   auto value = [](const char* name) {
@@ -381,7 +393,7 @@ void WindowFrontend::DrawFrame(const Display& display, bool cursor_on) {
     if (screen == nullptr) return;
     SDL_Surface* frame = frame_surfaces_[Frame.width == kFrameWidths[0] ? 0 : 1];
     SDL_Rect area = MonitorArea(screen->w, screen->h);
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    FillBars(screen, area, SDL_MapRGB(screen->format, 0, 0, 0));
     SDL_BlitScaled(frame, &source, screen, &area);
     return;
   }
