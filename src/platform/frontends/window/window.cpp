@@ -16,6 +16,7 @@
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/quiet_stderr.h"
+#include "platform/frontends/window/sdl_bus.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_renderer.h"
@@ -139,6 +140,7 @@ bool SessionBusRuns() {
 bool InitVideoSubsystem() {
   const bool no_bus = !SessionBusRuns();
   if (no_bus) setenv(kSessionBusSetting, "disabled:", 1);
+  KeepBusLibraryLoaded();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (no_bus) unsetenv(kSessionBusSetting);
   return started;
