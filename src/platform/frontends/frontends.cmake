@@ -61,7 +61,7 @@ pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
 rastron_require(SDL2_FOUND "SDL2" libsdl2-dev)
 include(${RASTRON_FRONTENDS_DIR}/window/sdl_link.cmake)
 rastron_module(rastron_sdl rastron-sdl ENTRY window/sdl_module.cpp
-  SOURCES window/window.cpp window/window_keys.cpp window/window_renderer.cpp window/sdl_speaker.cpp
+  SOURCES window/window.cpp window/compose_cache.cpp window/window_keys.cpp window/window_renderer.cpp window/sdl_speaker.cpp
   LIBRARIES rastron_sdl2 PNG::PNG ${CMAKE_DL_LIBS})
 
 # The terminal: ncursesw for text screens and keys, libchafa for pictures.

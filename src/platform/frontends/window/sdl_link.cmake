@@ -32,8 +32,8 @@ endif()
 
 # Debian builds the archive for programs: its code reaches the C library's
 # stdin and stderr directly, which a shared module cannot. A copy of it in
-# the build reaches them through the module's own variables instead
-# (window/sdl_standard_streams.c).
+# the build reaches them through the module's own variables instead, and
+# loads libraries through the module's dlopen (window/sdl_static_glue.c).
 set(archive ${PROJECT_BINARY_DIR}/libSDL2-window.a)
 execute_process(COMMAND ${CMAKE_OBJCOPY} --redefine-sym stderr=rastron_sdl_stderr
   --redefine-sym stdin=rastron_sdl_stdin ${RASTRON_SDL2_ARCHIVE} ${archive} COMMAND_ERROR_IS_FATAL ANY)
@@ -50,12 +50,12 @@ list(REMOVE_ITEM needed SDL2 ${their_libraries})
 list(REMOVE_DUPLICATES needed)
 list(TRANSFORM left_out REPLACE "^([A-Za-z]+)=([A-Za-z]+)$" "LINKER:--defsym=\\1_bootstrap=\\2_bootstrap")
 
-add_library(rastron_sdl2_streams STATIC ${RASTRON_FRONTENDS_DIR}/window/sdl_standard_streams.c)
-set_target_properties(rastron_sdl2_streams PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(rastron_sdl2_glue STATIC ${RASTRON_FRONTENDS_DIR}/window/sdl_static_glue.c)
+set_target_properties(rastron_sdl2_glue PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(rastron_sdl2 INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(rastron_sdl2 INTERFACE ${SDL2_CFLAGS_OTHER})
-target_link_options(rastron_sdl2 INTERFACE ${left_out})
-target_link_libraries(rastron_sdl2 INTERFACE ${archive} rastron_sdl2_streams ${needed})
+target_link_options(rastron_sdl2 INTERFACE ${left_out} "LINKER:--wrap=dlopen")
+target_link_libraries(rastron_sdl2 INTERFACE ${archive} rastron_sdl2_glue ${needed})
 find_file(sdl_copyright copyright PATHS /usr/share/doc/libsdl2-dev /usr/share/doc/libsdl2-2.0-0
   NO_DEFAULT_PATH NO_CACHE)
 set(RASTRON_SDL2_COPYRIGHT ${sdl_copyright})

@@ -3,11 +3,15 @@
 #include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/frontends/sdl_loader.h"
@@ -123,6 +127,50 @@ void QuietAlsa() {
 // then PipeWire's own client, for a PipeWire server without ALSA's plugin.
 constexpr std::array<const char*, 2> kSoundDrivers{nullptr, "pipewire"};
 
+// Whether SDL's list of sound drivers holds one named name.
+bool HasSoundDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    if (const char* driver = SDL_GetAudioDriver(i); driver != nullptr && name == driver) return true;
+  }
+  return false;
+}
+
+bool Exists(const std::string& path) {
+  struct stat entry {};
+  return stat(path.c_str(), &entry) == 0;
+}
+
+// Whether a directory holds an entry whose name begins with prefix or, when
+// suffix is given, ends with it.
+bool HoldsEntry(const char* path, std::string_view prefix, std::string_view suffix = {}) {
+  DIR* directory = opendir(path);
+  if (directory == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    found = suffix.empty() ? name.starts_with(prefix) : name.ends_with(suffix);
+    if (found) break;
+  }
+  closedir(directory);
+  return found;
+}
+
+// Where ALSA finds the cards' sound devices, and the folders of the
+// configuration files that plugins install.
+constexpr std::string_view kSoundDevices = "/dev/snd";
+constexpr std::array<std::string_view, 2> kPluginFolders{"/etc/alsa/conf.d", "/usr/share/alsa/alsa.conf.d"};
+// The system's own configuration file.
+constexpr std::string_view kSystemConfiguration = "/etc/asound.conf";
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Whether SDL's own first choice of sound driver is worth its attempt: it
+// is ALSA where SDL has no PulseAudio driver, which comes before it.
+bool FirstChoiceCanPlay() { return HasSoundDriver("pulseaudio") || AlsaCanPlay(); }
+
 // Starts SDL's sound with driver (SDL's choice when null) and opens the
 // default device; the device, or 0.
 SDL_AudioDeviceID OpenDeviceWith(const char* driver) {
@@ -154,6 +202,7 @@ bool OpenDevice() {
   const char* named = std::getenv("SDL_AUDIODRIVER");
   const bool chosen = named != nullptr && *named != '\0';
   for (const char* driver : kSoundDrivers) {
+    if (driver == nullptr && !chosen && !FirstChoiceCanPlay()) continue;
     Device = OpenDeviceWith(driver);
     if (Device != 0 || chosen) break;
   }
@@ -175,6 +224,23 @@ void FinishOpening() {
 }
 
 }  // namespace
+
+// Where it has none, ALSA's attempt would read its whole configuration,
+// start SDL's search for devices and keep some 1 MiB, only to open nothing.
+bool AlsaCanPlay(std::string_view root) {
+  if (!Setting("ALSA_CONFIG_PATH").empty() || !Setting("ALSA_CONFIG_DIR").empty()) return true;
+  const std::string system(root);
+  if (HoldsEntry((system + std::string(kSoundDevices)).c_str(), "pcmC")) return true;
+  for (std::string_view folder : kPluginFolders) {
+    if (HoldsEntry((system + std::string(folder)).c_str(), {}, ".conf")) return true;
+  }
+  if (Exists(system + std::string(kSystemConfiguration))) return true;
+  const std::string home = Setting("HOME");
+  std::string user_config = Setting("XDG_CONFIG_HOME");
+  if (user_config.empty() && !home.empty()) user_config = home + "/.config";
+  if (!user_config.empty() && Exists(user_config + "/alsa/asoundrc")) return true;
+  return !home.empty() && Exists(home + "/.asoundrc");
+}
 
 void StartOpeningSpeaker() {
   if (OpeningStarted) return;

@@ -2,6 +2,8 @@
 // moments they are switched, whatever the audio buffer's size.
 #pragma once
 
+#include <string_view>
+
 namespace rastron::pc {
 
 // Opens SDL's audio subsystem alone; false (and silence from then on) where
@@ -15,5 +17,12 @@ void StartOpeningSpeaker();
 // A square wave of hertz from now on, or silence for 0.
 void SetSpeaker(int hertz);
 void CloseSpeaker();
+
+// Whether ALSA has anywhere to play: a card's sound device, or a
+// configuration that can lead its default device elsewhere (a sound
+// server's plugin, the system's or the user's own, ALSA_CONFIG_PATH). The
+// system's places are looked for below root, the user's from HOME and
+// XDG_CONFIG_HOME.
+bool AlsaCanPlay(std::string_view root = {});
 
 }  // namespace rastron::pc

@@ -2,6 +2,7 @@
 // with the keyboard and the speaker.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/window/compose_cache.h"
 #include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_bus.h"
 #include "platform/frontends/window/sdl_speaker.h"
@@ -89,8 +91,7 @@ class WindowFrontend final : public EndingFrontend {
   // as a texture to do the same): one wrapping for each width of row.
   std::array<SDL_Surface*, 2> frame_surfaces_{};
   bool software_ = false;
-  // The display as last presented, and the cursor's phase then.
-  Display shown_;
+  // The cursor's phase when the display was last presented.
   bool shown_cursor_lit_ = false;
   // Nothing presented yet, or the window was uncovered or resized.
   bool needs_redraw_ = true;
@@ -103,6 +104,17 @@ class WindowFrontend final : public EndingFrontend {
 
 // The drawn image, reused for every frame.
 Image Frame;
+
+// Text cells of all zeros, where a display's cells hold blanks by default.
+constexpr std::array<TextCell, kTextColumns* kTextRows> kZeroCells = [] {
+  std::array<TextCell, kTextColumns * kTextRows> cells{};
+  cells.fill(TextCell{0, 0});
+  return cells;
+}();
+
+// The display as last presented, of its mode only. All zeros until then, it
+// lies in the module's bss: the parts of modes never shown take no memory.
+constinit Display Shown{.text = kZeroCells, .cursor_shape = 0, .ega_height = 0};
 
 // The widths of the drawn image's rows: the text screen's and the 16-colour
 // modes', and the 256-colour mode's.
@@ -133,15 +145,25 @@ bool SessionBusRuns() {
   return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
-// Starts SDL's video; without a session bus, SDL's question for an input
+// libX11 reads its compiled compose tables from the folder this setting
+// names, and writes them there the first time.
+constexpr const char* kComposeCacheSetting = "XCOMPOSECACHE";
+
+// Starts SDL's video. Without a session bus, SDL's question for an input
 // method on it would make D-Bus fork a launcher to start one, which delays
 // the window and finds no input method there, so SDL alone sees the bus
-// named disabled.
+// named disabled. The input method SDL opens reads the locale's compose
+// table (some 12 ms and 0.5 MiB for a UTF-8 locale) unless libX11 finds it
+// compiled in its cache, which it keeps for users other than root: where the
+// user has no cache of libX11's own, SDL alone is given one in the user's.
 bool InitVideoSubsystem() {
   const bool no_bus = !SessionBusRuns();
   if (no_bus) setenv(kSessionBusSetting, "disabled:", 1);
+  const std::string compose_cache = geteuid() != 0 ? ComposeCacheFolder() : std::string();
+  if (!compose_cache.empty()) setenv(kComposeCacheSetting, compose_cache.c_str(), 1);
   KeepBusLibraryLoaded();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!compose_cache.empty()) unsetenv(kComposeCacheSetting);
   if (no_bus) unsetenv(kSessionBusSetting);
   return started;
 }
@@ -201,7 +223,7 @@ bool WindowFrontend::Open(std::string& why) {
     }
     if (!wrapped) {
       why = std::string("cannot open a window: ") + SDL_GetError();
-      Close(shown_, {});
+      Close(Shown, {});
       return false;
     }
   } else if (window_ != nullptr) {
@@ -213,7 +235,7 @@ bool WindowFrontend::Open(std::string& why) {
   }
   if (!software_ && texture_ == nullptr) {
     why = std::string("cannot open a window: ") + SDL_GetError();
-    Close(shown_, {});
+    Close(Shown, {});
     return false;
   }
   SDL_StartTextInput();
@@ -333,12 +355,12 @@ void WindowFrontend::ToggleFullScreen() {
 void WindowFrontend::Present(const Display& display) {
   bool lit = CursorLit();
   bool cursor_matters = display.CursorVisible();
-  if (!needs_redraw_ && SameDisplay(display, shown_) && (!cursor_matters || lit == shown_cursor_lit_)) return;
+  if (!needs_redraw_ && SameDisplay(display, Shown) && (!cursor_matters || lit == shown_cursor_lit_)) return;
   DrawFrame(display, lit);
   ShowFrame();
   // The speaker opens once the first frame is on the screen.
   StartOpeningSpeaker();
-  CopyShown(shown_, display);
+  CopyShown(Shown, display);
   shown_cursor_lit_ = lit;
   needs_redraw_ = false;
 }

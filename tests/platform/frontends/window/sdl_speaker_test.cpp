@@ -1,17 +1,22 @@
 // The speaker through SDL audio: a tone lasts from on to off to the
 // millisecond, at its frequency, whatever the audio buffer's size. SDL's
 // disk driver writes the sample stream to a file that the test reads back.
+// And ALSA is only tried where it has somewhere to play.
 #include "platform/frontends/window/sdl_speaker.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temporary_directory.h"
 
 namespace rastron::pc {
 namespace {
@@ -80,6 +85,59 @@ TEST(SdlSpeakerTest, ATonesLengthAndPitchAreThoseAskedFor) {
       for (std::size_t i = first + 1; i < last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
       EXPECT_NEAR(rises / (sounded_ms / 1000.0), 440.0, 10.0);
       break;
+    }
+  }
+}
+
+TEST(SdlSpeakerTest, AlsaIsTriedWhereADeviceOrAConfigurationCouldPlay) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* file;     // made below the folder; "" for none
+    const char* setting;  // set to the folder; "" for none
+    bool can_play;
+  };
+  const Case kCases[] = {
+      {"nothing at all", "", "", false},
+      {"a card's playback device", "root/dev/snd/pcmC0D0p", "", true},
+      {"a card's control device only", "root/dev/snd/controlC0", "", false},
+      {"a sound server's plugin", "root/etc/alsa/conf.d/99-pipewire-default.conf", "", true},
+      {"a plugin installed with ALSA", "root/usr/share/alsa/alsa.conf.d/pulse.conf", "", true},
+      {"a folder of plugins without one", "root/usr/share/alsa/alsa.conf.d/README", "", false},
+      {"the system's configuration", "root/etc/asound.conf", "", true},
+      {"the user's configuration", "home/.asoundrc", "", true},
+      {"the user's configuration in XDG's place", "home/.config/alsa/asoundrc", "", true},
+      {"XDG's place moved", "config/alsa/asoundrc", "XDG_CONFIG_HOME", true},
+      {"a configuration named", "", "ALSA_CONFIG_PATH", true},
+  };
+  const std::array<const char*, 4> kSettings{"HOME", "XDG_CONFIG_HOME", "ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"};
+  std::array<std::string, 4> saved;
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const char* value = std::getenv(kSettings[i]);
+    saved[i] = value != nullptr ? value : "";
+  }
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = testing::NewTemporaryDirectory("rastron-alsa-");
+    ASSERT_FALSE(folder.empty());
+    fs::create_directories(folder / "root" / "dev");
+    fs::create_directories(folder / "home");
+    if (*c.file != '\0') {
+      fs::create_directories((folder / c.file).parent_path());
+      std::ofstream(folder / c.file) << "\n";
+    }
+    setenv("HOME", (folder / "home").c_str(), 1);
+    for (const char* setting : {"XDG_CONFIG_HOME", "ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"}) unsetenv(setting);
+    if (std::string(c.setting) == "XDG_CONFIG_HOME") setenv(c.setting, (folder / "config").c_str(), 1);
+    if (std::string(c.setting) == "ALSA_CONFIG_PATH") setenv(c.setting, (folder / "asound.conf").c_str(), 1);
+    EXPECT_EQ(AlsaCanPlay((folder / "root").string()), c.can_play);
+    fs::remove_all(folder);
+  }
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    if (saved[i].empty()) {
+      unsetenv(kSettings[i]);
+    } else {
+      setenv(kSettings[i], saved[i].c_str(), 1);
     }
   }
 }

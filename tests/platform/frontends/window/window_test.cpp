@@ -548,7 +548,12 @@ TEST_F(WindowTest, NoSessionBusIsLaunchedForTheWindow) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string runtime_was = runtime != nullptr ? runtime : "";
   unsetenv("XDG_RUNTIME_DIR");
+  // The dynamic loader logs each library loaded into loader.<pid>.
+  setenv("LD_DEBUG", "files", 1);
+  setenv("LD_DEBUG_OUTPUT", (directory_ / "loader").c_str(), 1);
   const pid_t pid = StartWindow(pictures, shots);
+  unsetenv("LD_DEBUG");
+  unsetenv("LD_DEBUG_OUTPUT");
   setenv("PATH", path.c_str(), 1);
   if (!runtime_was.empty()) setenv("XDG_RUNTIME_DIR", runtime_was.c_str(), 1);
   ASSERT_GT(pid, 0);
@@ -556,8 +561,14 @@ TEST_F(WindowTest, NoSessionBusIsLaunchedForTheWindow) {
   bool ended = false;
   Picture shot;
   EXPECT_TRUE(AwaitShot(shots / "0001.png", pid, status, ended, shot)) << "the window never waited for a key";
+  // SDL linked into the module does not even load D-Bus's library to look
+  // for a bus (SDL's shared library loads it itself).
+  const std::string maps = ended ? "" : testing::Slurp("/proc/" + std::to_string(pid) + "/maps");
   if (!ended) kill(pid, SIGTERM);
   if (!ended) waitpid(pid, &status, 0);
+  const std::string loaded = testing::Slurp(directory_ / ("loader." + std::to_string(pid)));
+  EXPECT_NE(loaded.find("rastron-sdl"), std::string::npos) << "the loader's log is missing";
+  if (!ended && maps.find("libSDL2") == std::string::npos) EXPECT_EQ(loaded.find("libdbus"), std::string::npos);
   EXPECT_FALSE(fs::exists(launched)) << testing::Slurp(launched);
 }
 
