@@ -17,7 +17,6 @@
 #include "platform/frontends/sdl_loader.h"
 #include "platform/frontends/signal_free_thread.h"
 #include "platform/frontends/window/quiet_stderr.h"
-#include "platform/frontends/window/sdl_bus.h"
 
 namespace rastron::pc {
 namespace {
@@ -176,7 +175,6 @@ bool FirstChoiceCanPlay() { return HasSoundDriver("pulseaudio") || AlsaCanPlay()
 SDL_AudioDeviceID OpenDeviceWith(const char* driver) {
   if (driver != nullptr) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
   SDL_AudioDeviceID device = 0;
-  KeepBusLibraryLoaded();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRate;

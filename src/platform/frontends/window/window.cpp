@@ -161,7 +161,6 @@ bool InitVideoSubsystem() {
   if (no_bus) setenv(kSessionBusSetting, "disabled:", 1);
   const std::string compose_cache = geteuid() != 0 ? ComposeCacheFolder() : std::string();
   if (!compose_cache.empty()) setenv(kComposeCacheSetting, compose_cache.c_str(), 1);
-  KeepBusLibraryLoaded();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!compose_cache.empty()) unsetenv(kComposeCacheSetting);
   if (no_bus) unsetenv(kSessionBusSetting);
@@ -449,6 +448,7 @@ void* CreateWindowFrontend() noexcept {
 // thread (its error text) is given back here, as SDL does for its own threads.
 bool OpenSpeakerAlone() noexcept {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  KeepBusLibraryLoaded();
   const bool opened = OpenSpeaker();
   SDL_TLSCleanup();
   return opened;
