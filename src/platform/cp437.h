@@ -12,7 +12,7 @@ namespace rastron::pc {
 // codes 1 to 31 and 127 their graphic symbols.
 // Eight codes a row, as the code page is laid out.
 // clang-format off
-constexpr std::array<char32_t, 256> kCp437ToUnicode{
+inline constexpr std::array<char32_t, 256> kCp437ToUnicode{
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
