@@ -18,7 +18,6 @@
 #include "platform/frontends/sdl_module.h"
 #include "platform/frontends/window/compose_cache.h"
 #include "platform/frontends/window/quiet_stderr.h"
-#include "platform/frontends/window/sdl_bus.h"
 #include "platform/frontends/window/sdl_speaker.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_renderer.h"
@@ -456,7 +455,6 @@ void* CreateWindowFrontend() noexcept {
 // thread (its error text) is given back here, as SDL does for its own threads.
 bool OpenSpeakerAlone() noexcept {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  KeepBusLibraryLoaded();
   const bool opened = OpenSpeaker();
   SDL_TLSCleanup();
   return opened;
