@@ -141,6 +141,14 @@ bool SessionBusRuns() {
 // names, and writes them there the first time.
 constexpr const char* kComposeCacheSetting = "XCOMPOSECACHE";
 
+}  // namespace
+
+// The rule for SDL's statically linked code, which loads no D-Bus library
+// where no bus runs.
+extern "C" __attribute__((visibility("hidden"))) int rastron_session_bus_runs() { return SessionBusRuns() ? 1 : 0; }
+
+namespace {
+
 // Starts SDL's video. Without a session bus, SDL's question for an input
 // method on it would make D-Bus fork a launcher to start one, which delays
 // the window and finds no input method there, so SDL alone sees the bus
