@@ -51,6 +51,16 @@ struct Display {
   bool CursorVisible() const { return (cursor_shape & 0x2000) == 0 && mode == VideoMode::Text; }
 };
 
+// Text cells of all zeros, where a display's cells hold blanks by default: a
+// display made of them and zeros, {.text = kZeroCells, .cursor_shape = 0,
+// .ega_height = 0}, lies in zero-filled memory (bss), and the parts of modes
+// never shown take none.
+inline constexpr std::array<TextCell, kTextColumns* kTextRows> kZeroCells = [] {
+  std::array<TextCell, kTextColumns * kTextRows> cells{};
+  cells.fill(TextCell{0, 0});
+  return cells;
+}();
+
 // The keyboard buffer: key codes in the order they were typed.
 class KeyboardBuffer {
  public:

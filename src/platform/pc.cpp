@@ -15,16 +15,10 @@
 namespace rastron::pc {
 namespace {
 
-// The text cells of an adapter that is not yet powered on: all zeros.
-constexpr std::array<TextCell, kTextColumns* kTextRows> kUnpoweredText = [] {
-  std::array<TextCell, kTextColumns * kTextRows> cells{};
-  cells.fill(TextCell{0, 0});
-  return cells;
-}();
 // The adapter's whole state: all zeros until the machine's first reset
 // powers it on, so that the program holds no image of it and a run pays only
 // for the memory of the modes it shows.
-constinit Display TheDisplay{.text = kUnpoweredText, .cursor_shape = 0, .ega_height = 0};
+constinit Display TheDisplay{.text = kZeroCells, .cursor_shape = 0, .ega_height = 0};
 // Whether a reset has powered TheDisplay on: from then on it may differ from
 // its power-on state, and each reset builds it anew.
 bool DisplayUsed = false;

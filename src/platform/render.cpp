@@ -188,23 +188,35 @@ void RenderEga(const Display& display, Image& image) {
 
 bool LoadConsoleFont() {
   FontRead = true;
-  std::vector<PsfFont> fonts;
+  // The codes still without a glyph: the fonts are read in turn only while
+  // some are, so a later font is read only for what the earlier ones lack.
+  std::array<bool, 256> missing{};
+  int left = 0;
+  for (int code = 1; code < 256; ++code) {
+    missing[code] = kCp437ToUnicode[code] != 0x20;
+    left += missing[code] ? 1 : 0;
+  }
+  bool any = false;
   for (const char* path : kFontFiles) {
+    if (left == 0) break;
     std::vector<std::uint8_t> data = ReadGzip(path);
     PsfFont font;
-    if (ParsePsf2(data, font) || ParsePsf1(data, font)) fonts.push_back(std::move(font));
-  }
-  if (fonts.empty()) return false;
-  for (int code = 0; code < 256; ++code) {
-    char32_t c = kCp437ToUnicode[code];
-    auto& glyph = Glyphs[code];
-    glyph.fill(0);
-    if (code == 0 || c == 0x20) continue;
-    for (const PsfFont& font : fonts) {
-      if (FindGlyph(font, c, glyph) || (Alternative(c) != 0 && FindGlyph(font, Alternative(c), glyph))) break;
+    if (!ParsePsf2(data, font) && !ParsePsf1(data, font)) continue;
+    if (!any) {
+      for (auto& glyph : Glyphs) glyph.fill(0);
+      any = true;
+    }
+    for (int code = 1; code < 256; ++code) {
+      if (!missing[code]) continue;
+      char32_t c = kCp437ToUnicode[code];
+      auto& glyph = Glyphs[code];
+      if (FindGlyph(font, c, glyph) || (Alternative(c) != 0 && FindGlyph(font, Alternative(c), glyph))) {
+        missing[code] = false;
+        --left;
+      }
     }
   }
-  return true;
+  return any;
 }
 
 const std::array<std::uint8_t, kGlyphHeight>& Glyph(std::uint8_t code) { return Glyphs[code]; }

@@ -63,8 +63,9 @@ constexpr int kLeastRows = kTextRows - 1;
 // The most lines the request to enlarge the terminal is folded into.
 constexpr std::size_t kRequestLines = 64;
 
-// What was last shown, to see whether the display changed.
-Display Shown;
+// What was last shown, to see whether the display changed: of its mode only,
+// and all zeros until then, in the module's bss.
+constinit Display Shown{.text = kZeroCells, .cursor_shape = 0, .ega_height = 0};
 // The picture of the display the renderer draws.
 Image Picture;
 

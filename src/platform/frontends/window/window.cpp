@@ -116,13 +116,6 @@ class WindowFrontend final : public EndingFrontend {
 // The drawn image, reused for every frame.
 Image Frame;
 
-// Text cells of all zeros, where a display's cells hold blanks by default.
-constexpr std::array<TextCell, kTextColumns* kTextRows> kZeroCells = [] {
-  std::array<TextCell, kTextColumns * kTextRows> cells{};
-  cells.fill(TextCell{0, 0});
-  return cells;
-}();
-
 // The display as last presented, of its mode only. All zeros until then, it
 // lies in the module's bss: the parts of modes never shown take no memory.
 constinit Display Shown{.text = kZeroCells, .cursor_shape = 0, .ega_height = 0};
