@@ -68,19 +68,25 @@ TEST_F(StandardErrorTest, NothingFromALibraryAndNoControlCharacters) {
     int status;
     std::string errors;  // the whole of standard error
   };
-  const std::string no_window = "rastron: cannot open a window: no X11 or Wayland display answers (";
+  // The window's SDL has Wayland's driver, or reaches Wayland through X.
+  const bool wayland = RASTRON_WINDOW_WAYLAND != 0;
+  const std::string no_window =
+      std::string("rastron: cannot open a window: no ") + (wayland ? "X11 or Wayland" : "X11") + " display answers (";
+  const std::string not_available = std::string(wayland ? "x11,wayland" : "x11") + " not available\n";
+  const std::string through_x =
+      wayland ? "" : ", and this window reaches a Wayland desktop only through its X server (XWayland)";
   const Case kCases[] = {
       {"a display without a server", "DISPLAY=" + absent, 1,
-       no_window + "DISPLAY=" + absent + ", WAYLAND_DISPLAY=): x11,wayland not available\n"},
+       no_window + "DISPLAY=" + absent + ", WAYLAND_DISPLAY=): " + not_available},
       {"a Wayland display without XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-9", 1,
-       no_window + "DISPLAY=, WAYLAND_DISPLAY=wayland-9): x11,wayland not available\n"},
+       no_window + "DISPLAY=, WAYLAND_DISPLAY=wayland-9)" + through_x + ": " + not_available},
       {"the window asked for without a display", "RASTRON_FRONTEND=window", 1,
-       no_window + "DISPLAY=, WAYLAND_DISPLAY=): x11,wayland not available\n"},
+       no_window + "DISPLAY=, WAYLAND_DISPLAY=): " + not_available},
       {"the window asked for on a display without a server", "RASTRON_FRONTEND=window DISPLAY=" + absent, 1,
-       no_window + "DISPLAY=" + absent + ", WAYLAND_DISPLAY=): x11,wayland not available\n"},
+       no_window + "DISPLAY=" + absent + ", WAYLAND_DISPLAY=): " + not_available},
       {"a display name with control characters",
        "RASTRON_FRONTEND=window DISPLAY=$(printf '\\033]0;PWNED\\007')" + absent, 1,
-       no_window + "DISPLAY=?]0;PWNED?" + absent + ", WAYLAND_DISPLAY=): x11,wayland not available\n"},
+       no_window + "DISPLAY=?]0;PWNED?" + absent + ", WAYLAND_DISPLAY=): " + not_available},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

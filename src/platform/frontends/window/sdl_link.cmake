@@ -1,7 +1,8 @@
 # How the window module takes SDL2 (included from frontends.cmake): the
 # target rastron_sdl2, which the module's code links, and
 # RASTRON_SDL2_COPYRIGHT, SDL's copyright file when SDL's code is linked into
-# the module (installed beside the program's own), empty otherwise.
+# the module (installed beside the program's own), empty otherwise, and
+# RASTRON_SDL2_WAYLAND, 1 where the module's SDL has Wayland's driver, else 0.
 #
 # STATIC links SDL's own archive into the module, leaving out the drivers a
 # window here does without: PulseAudio's (whose client library alone brings
@@ -18,6 +19,7 @@ set_property(CACHE RASTRON_SDL_LINK PROPERTY STRINGS AUTO STATIC SHARED)
 find_file(RASTRON_SDL2_ARCHIVE libSDL2.a HINTS ${SDL2_LIBDIR} ${SDL2_LIBRARY_DIRS} NO_CACHE)
 add_library(rastron_sdl2 INTERFACE)
 set(RASTRON_SDL2_COPYRIGHT "")
+set(RASTRON_SDL2_WAYLAND 1)
 if(RASTRON_SDL_LINK STREQUAL "SHARED" OR (RASTRON_SDL_LINK STREQUAL "AUTO" AND NOT RASTRON_SDL2_ARCHIVE))
   if(RASTRON_SDL_LINK STREQUAL "AUTO")
     message(STATUS "SDL2 for the window: shared, as its static archive libSDL2.a was not found")
@@ -38,6 +40,8 @@ set(archive ${PROJECT_BINARY_DIR}/libSDL2-window.a)
 execute_process(COMMAND ${CMAKE_OBJCOPY} --redefine-sym stderr=rastron_sdl_stderr
   --redefine-sym stdin=rastron_sdl_stdin ${RASTRON_SDL2_ARCHIVE} ${archive} COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RASTRON_SDL2_ARCHIVE})
+
+set(RASTRON_SDL2_WAYLAND 0)
 
 # The drivers left out, and the libraries that only they use. Each driver's
 # entry in SDL's list is made its dummy driver's, so the linker never takes

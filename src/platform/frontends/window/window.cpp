@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -132,6 +133,43 @@ bool Unreachable(std::string_view driver) {
   return std::find(kUnreachableDrivers.begin(), kUnreachableDrivers.end(), driver) != kUnreachableDrivers.end();
 }
 
+// The SDL video drivers of desktops that the window uses, in the order
+// tried, with the names of their displays.
+struct DesktopDriver {
+  std::string_view driver;
+  std::string_view display;
+};
+constexpr std::array<DesktopDriver, 2> kDesktopDrivers{{{"x11", "X11"}, {"wayland", "Wayland"}}};
+
+// Whether SDL was built with the video driver called name (SDL linked into
+// the module has no Wayland driver).
+bool HasVideoDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    if (const char* driver = SDL_GetVideoDriver(i); driver != nullptr && name == driver) return true;
+  }
+  return false;
+}
+
+// The desktop drivers SDL has, their drivers' or displays' names joined by
+// separator.
+std::string DesktopDrivers(std::string_view separator, bool displays) {
+  std::string names;
+  for (const DesktopDriver& desktop : kDesktopDrivers) {
+    if (!HasVideoDriver(desktop.driver)) continue;
+    if (!names.empty()) names += separator;
+    names += displays ? desktop.display : desktop.driver;
+  }
+  return names;
+}
+
+// Where SDL has no Wayland driver but a Wayland desktop is named, how the
+// window reaches it.
+std::string WaylandThroughX() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland == nullptr || *wayland == '\0' || HasVideoDriver("wayland")) return {};
+  return ", and this window reaches a Wayland desktop only through its X server (XWayland)";
+}
+
 // The video driver the user named, shown without its control characters.
 std::string NamedDriver(const char* driver) { return std::string("SDL_VIDEODRIVER=") + WithoutControls(driver); }
 
@@ -189,15 +227,15 @@ bool StartVideo(std::string& why) {
   const bool chosen = named != nullptr && *named != '\0';
   // Only a desktop's display will do, not SDL's off-screen or console
   // drivers, unless the user names one.
-  if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers(",", false).c_str());
   if (chosen && Unreachable(named)) {
-    why = NamedDriver(named) + " shows no window and takes no keys: the window needs x11 or wayland";
+    why = NamedDriver(named) + " shows no window and takes no keys: the window needs " + DesktopDrivers(" or ", false);
     return false;
   }
   if (!InitVideoSubsystem()) {
-    why = chosen
-              ? "cannot open a window with " + NamedDriver(named) + ": " + WithoutControls(SDL_GetError())
-              : "cannot open a window: no X11 or Wayland display answers (" + DesktopNames() + "): " + SDL_GetError();
+    why = chosen ? "cannot open a window with " + NamedDriver(named) + ": " + WithoutControls(SDL_GetError())
+                 : "cannot open a window: no " + DesktopDrivers(" or ", true) + " display answers (" + DesktopNames() +
+                       ")" + WaylandThroughX() + ": " + SDL_GetError();
     return false;
   }
   // A list of drivers may have come down to one of them.

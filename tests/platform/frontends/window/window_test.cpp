@@ -600,10 +600,10 @@ TEST(WindowDriverTest, ADriverThatCannotTakeKeysOrIsUnknownIsRefusedNamingTheSet
     std::string driver;
     std::string message;
   };
+  const std::string needs = RASTRON_WINDOW_WAYLAND != 0 ? "x11 or wayland\n" : "x11\n";
   const Case kCases[] = {
-      {"dummy", "rastron: SDL_VIDEODRIVER=dummy shows no window and takes no keys: the window needs x11 or wayland\n"},
-      {"offscreen",
-       "rastron: SDL_VIDEODRIVER=offscreen shows no window and takes no keys: the window needs x11 or wayland\n"},
+      {"dummy", "rastron: SDL_VIDEODRIVER=dummy shows no window and takes no keys: the window needs " + needs},
+      {"offscreen", "rastron: SDL_VIDEODRIVER=offscreen shows no window and takes no keys: the window needs " + needs},
       {"bogus", "rastron: cannot open a window with SDL_VIDEODRIVER=bogus: "},
       {"\x1b]0;title\x07", "rastron: cannot open a window with SDL_VIDEODRIVER=?]0;title?: "},
   };
