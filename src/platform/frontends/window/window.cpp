@@ -1,22 +1,26 @@
 // The window front-end: the display drawn in a desktop window through SDL,
 // with the keyboard and the speaker.
 #include <SDL.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/frontends/module_side.h"
 #include "platform/frontends/sdl_module.h"
+#include "platform/frontends/signal_free_thread.h"
 #include "platform/frontends/window/compose_cache.h"
 #include "platform/frontends/window/quiet_stderr.h"
 #include "platform/frontends/window/sdl_speaker.h"
@@ -116,6 +120,30 @@ class WindowFrontend final : public EndingFrontend {
 
 // The drawn image, reused for every frame.
 Image Frame;
+
+// The thread that has the kernel give the new framebuffer its pages, while
+// the program makes its first screen: a window's framebuffer is some 5 MB
+// of shared memory, whose pages the first frame would otherwise fault in
+// one by one on the way to the screen.
+std::jthread Prefault;
+
+void StartPrefault(const SDL_Surface* framebuffer) {
+  void* pixels = framebuffer->pixels;
+  const auto bytes = static_cast<std::size_t>(framebuffer->pitch) * static_cast<std::size_t>(framebuffer->h);
+  // Only the framebuffer's own pages: its start rounded up to a page.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(pixels) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes) / page * page;
+  if (end <= start) return;
+  Prefault = StartSignalFreeThread(
+      [start, end] { madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE); });
+}
+
+// Waits for the framebuffer's pages, before the framebuffer is drawn into
+// or given back.
+void FinishPrefault() {
+  if (Prefault.joinable()) Prefault.join();
+}
 
 // The display as last presented, of its mode only. All zeros until then, it
 // lies in the module's bss: the parts of modes never shown take no memory.
@@ -262,7 +290,9 @@ bool WindowFrontend::Open(std::string& why) {
     // The framebuffer is the display server's shared memory, not an OpenGL
     // texture standing in for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    bool wrapped = SDL_GetWindowSurface(window_) != nullptr;
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+    bool wrapped = framebuffer != nullptr;
+    if (wrapped) StartPrefault(framebuffer);
     for (std::size_t i = 0; i < kFrameWidths.size() && wrapped; ++i) {
       const int width = kFrameWidths[i];
       frame_surfaces_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -295,6 +325,7 @@ bool WindowFrontend::Open(std::string& why) {
 }
 
 void WindowFrontend::Close(const Display& /*display*/, std::string_view final_words) {
+  FinishPrefault();
   CloseSpeaker();
   for (SDL_Surface*& surface : frame_surfaces_) {
     if (surface != nullptr) SDL_FreeSurface(surface);
@@ -420,6 +451,7 @@ void WindowFrontend::DrawFrame(const Display& display, bool cursor_on) {
   RenderDisplay(display, Frame, cursor_on);
   SDL_Rect source{0, 0, Frame.width, Frame.height};
   if (software_) {
+    FinishPrefault();
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) return;
     SDL_Surface* frame = frame_surfaces_[Frame.width == kFrameWidths[0] ? 0 : 1];
