@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/saved_settings.h"
 #include "support/temporary_directory.h"
 
 namespace rastron::pc {
@@ -34,12 +35,7 @@ TEST(ComposeCacheTest, AFolderOfTheUsersOwnInTheCacheUnlessLibX11HasOne) {
       {"libX11's folder named", "", "", "XCOMPOSECACHE", ""},
       {"a link planted under the name", ".cache", ".cache/rastron", "", ""},
   };
-  const std::array<const char*, 3> kSettings{"HOME", "XDG_CACHE_HOME", "XCOMPOSECACHE"};
-  std::array<std::string, 3> saved;
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const char* value = std::getenv(kSettings[i]);
-    saved[i] = value != nullptr ? value : "";
-  }
+  const testing::SavedSettings saved{"HOME", "XDG_CACHE_HOME", "XCOMPOSECACHE"};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const fs::path home = testing::NewTemporaryDirectory("rastron-compose-");
@@ -66,13 +62,6 @@ TEST(ComposeCacheTest, AFolderOfTheUsersOwnInTheCacheUnlessLibX11HasOne) {
     // Nothing is made through a link.
     EXPECT_FALSE(fs::exists(home / "compose"));
     fs::remove_all(home);
-  }
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    if (saved[i].empty()) {
-      unsetenv(kSettings[i]);
-    } else {
-      setenv(kSettings[i], saved[i].c_str(), 1);
-    }
   }
 }
 

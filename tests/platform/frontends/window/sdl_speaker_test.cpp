@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/saved_settings.h"
 #include "support/temporary_directory.h"
 
 namespace rastron::pc {
@@ -110,12 +111,7 @@ TEST(SdlSpeakerTest, AlsaIsTriedWhereADeviceOrAConfigurationCouldPlay) {
       {"XDG's place moved", "config/alsa/asoundrc", "XDG_CONFIG_HOME", true},
       {"a configuration named", "", "ALSA_CONFIG_PATH", true},
   };
-  const std::array<const char*, 4> kSettings{"HOME", "XDG_CONFIG_HOME", "ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"};
-  std::array<std::string, 4> saved;
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const char* value = std::getenv(kSettings[i]);
-    saved[i] = value != nullptr ? value : "";
-  }
+  const testing::SavedSettings saved{"HOME", "XDG_CONFIG_HOME", "ALSA_CONFIG_PATH", "ALSA_CONFIG_DIR"};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = testing::NewTemporaryDirectory("rastron-alsa-");
@@ -132,13 +128,6 @@ TEST(SdlSpeakerTest, AlsaIsTriedWhereADeviceOrAConfigurationCouldPlay) {
     if (std::string(c.setting) == "ALSA_CONFIG_PATH") setenv(c.setting, (folder / "asound.conf").c_str(), 1);
     EXPECT_EQ(AlsaCanPlay((folder / "root").string()), c.can_play);
     fs::remove_all(folder);
-  }
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    if (saved[i].empty()) {
-      unsetenv(kSettings[i]);
-    } else {
-      setenv(kSettings[i], saved[i].c_str(), 1);
-    }
   }
 }
 
