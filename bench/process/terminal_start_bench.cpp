@@ -23,8 +23,9 @@ using rastron::bench::Clock;
 using rastron::bench::Median;
 using rastron::bench::Milliseconds;
 
-// Runs of each; the median counts.
-constexpr int kRuns = 21;
+// Runs of each; the median counts. A start takes a few milliseconds, which
+// other work on the machine moves by as much: many runs steady the median.
+constexpr int kRuns = 101;
 // The longest a run may take to show its picture.
 constexpr double kGiveUpMs = 3000;
 // What a kitty terminal answers to the program's query: graphics, the cell
