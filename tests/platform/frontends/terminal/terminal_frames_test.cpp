@@ -17,6 +17,18 @@
 namespace rastron::pc {
 namespace {
 
+// A 320x200 picture in bands that darken row by row, each column a shade
+// apart in blue when across is set.
+std::unique_ptr<Image> BandedPicture(bool across) {
+  auto image = std::make_unique<Image>();
+  image->width = 320;
+  image->height = 200;
+  for (int i = 0; i < 320 * 200; ++i) {
+    image->pixels[static_cast<std::size_t>(i)] = (i / 320) * 0x010203u + (across ? i % 320 : 0);
+  }
+  return image;
+}
+
 // The rows the cursor is sent to (1-based), one for each piece of picture.
 std::set<int> RowsSent(const std::string& out) {
   std::set<int> rows;
@@ -36,10 +48,7 @@ TEST(TerminalFramesTest, OnlyTheRowsOfCellsThatChangedAreSentAgain) {
   const PictureArea area{4, 2, 40, 20, 8, 16};
   for (const Case& c : {Case{GraphicsKind::Sixel, "sixel"}, Case{GraphicsKind::Symbols256, "symbols"}}) {
     SCOPED_TRACE(c.name);
-    auto image = std::make_unique<Image>();
-    image->width = 320;
-    image->height = 200;
-    for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = (i / 320) * 0x010203u;
+    auto image = BandedPicture(false);
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     std::string first;
     EncodeFrameChange(*image, c.kind, area, info, true, first);
@@ -138,10 +147,7 @@ TEST(TerminalFramesTest, SymbolsSentForTheChangedCellsAloneShowTheFrameAsTheWhol
   // canvas first, so there no cell's look is its own alone.)
   for (GraphicsKind kind : {GraphicsKind::SymbolsTruecolor, GraphicsKind::Symbols256}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    auto image = std::make_unique<Image>();
-    image->width = 320;
-    image->height = 200;
-    for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = (i / 320) * 0x010203u + (i % 320);
+    auto image = BandedPicture(true);
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     std::string first;
     EncodeFrameChange(*image, kind, area, info, true, first);
@@ -210,10 +216,7 @@ TEST(TerminalFramesTest, KittyIsSentTheRectangleThatChangedOverThePictureItHolds
   const PictureArea area{4, 2, 40, 20, 8, 16};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto image = std::make_unique<Image>();
-    image->width = 320;
-    image->height = 200;
-    for (int i = 0; i < 320 * 200; ++i) image->pixels[static_cast<std::size_t>(i)] = (i / 320) * 0x010203u;
+    auto image = BandedPicture(false);
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     std::string first;
     EncodeFrameChange(*image, GraphicsKind::Kitty, area, info, true, first);

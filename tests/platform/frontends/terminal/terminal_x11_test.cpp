@@ -132,6 +132,16 @@ class TerminalOnX11Test : public ::testing::Test {
     return testing::ReadPngPicture(file, shot);
   }
 
+  // Whether the information screen comes, its yellow text on the screen.
+  bool InformationScreenShows() const {
+    PixelPicture shot;
+    auto shows_text = [&] {
+      if (!Shot(shot)) return false;
+      return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
+    };
+    return testing::WaitUntil(shows_text);
+  }
+
   // The colours of the pixels of the cells from (column, row), count cells
   // to the right.
   std::set<std::uint32_t> ColoursOfCells(const PixelPicture& shot, int column, int row, int count) const {
@@ -271,12 +281,8 @@ TEST_F(TerminalOnX11Test, KittyDrawsThePictureInItsGraphicsDirectlyAndThroughTmu
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(StartKitty(c.command));
     // The information screen, in yellow, then the picture.
+    ASSERT_TRUE(InformationScreenShows()) << "no information screen";
     PixelPicture shot;
-    auto shows_text = [&] {
-      if (!Shot(shot)) return false;
-      return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
-    };
-    ASSERT_TRUE(testing::WaitUntil(shows_text)) << "no information screen";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (c.space.empty()) {
       Type("space");
@@ -338,12 +344,8 @@ TEST_F(TerminalOnX11Test, KittyShowsEveryFrameWholeFromTheChangesSent) {
   }
   ASSERT_TRUE(StartKitty(std::string("RASTRON_FRONTEND=terminal RASTRON_GRAPHICS= ") + RASTRON_BINARY +
                          " --animate BOUNCE.GIF"));
+  ASSERT_TRUE(InformationScreenShows()) << "no information screen";
   PixelPicture shot;
-  auto shows_text = [&] {
-    if (!Shot(shot)) return false;
-    return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p > 0xF0F000; });
-  };
-  ASSERT_TRUE(testing::WaitUntil(shows_text)) << "no information screen";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Type("space");
   // The frame a paused play shows, as kitty composed it from the changes:
